@@ -222,8 +222,8 @@ TEST_F(TutorialGameModeClientTest, TheHostsPauseBlocksTheAbilityMenuUntilItsResu
 
 using testsupport::ScreenSize;
 
-// The tutorial's HUD on a screen of each size the options offer, with each island's ability menu
-// open in turn: the robot's bubble, the encyclopedia's box and its tally keep off the rest of the HUD,
+// The tutorial's HUD on a screen of each size the options offer, the resource panel in the screen's top
+// left corner, with each island's ability menu open in turn: the robot's bubble, the encyclopedia's box and its tally keep off the rest of the HUD,
 // and a city's panel that makes way for an open menu keeps off them too, whole on the screen. Once the
 // menu closes every panel is back at its own place, also when the menu closes because the host holds
 // the match for a page.
@@ -344,6 +344,19 @@ TEST_P(TutorialHudLayoutTest, ThePanelsKeepClearOfTheRobotsBubbleBesideEachMenuA
     const Places home = panelPlaces();
     ASSERT_EQ(home.size(), 2u);
     EXPECT_EQ(testsupport::overlapsBetweenMovies(hudRects()), "");
+    // The resource panel stands in the screen's top left corner, where the lessons say it is
+    // (TutorialTextsTest).
+    std::vector<testsupport::ScreenRect> panel = hudRects();
+    std::erase_if(panel, [](const testsupport::ScreenRect& rect) { return !rect.name.starts_with("resource panel/"); });
+    ASSERT_FALSE(panel.empty());
+    for (const testsupport::ScreenRect& rect : panel) {
+        EXPECT_LE(rect.right, static_cast<float>(GetParam().width) / 2.0f) << rect.name;
+        EXPECT_LE(rect.bottom, static_cast<float>(GetParam().height) / 2.0f) << rect.name;
+    }
+    const auto corner = std::min_element(panel.begin(), panel.end(), [](const auto& a, const auto& b) {
+        return a.left + a.top < b.left + b.top;
+    });
+    EXPECT_LT(corner->left + corner->top, 0.02f * static_cast<float>(GetParam().width));
     EXPECT_FALSE(openEachMenu().empty());
     closeMenu();
     EXPECT_TRUE(panelPlaces() == home);
