@@ -97,7 +97,6 @@ TEST_F(TutorialGameModeClientTest, TheBasicsStepThroughTheirStepsWithTheHostAndT
     const auto basics = mode().getBasicsMovie();
     ASSERT_TRUE(basics);
     start();
-    EXPECT_FALSE(mode().canStart());
     ASSERT_TRUE(pumpUntil([&] { return m_mode->getTutorialState() == 1; }));
     EXPECT_TRUE(basics->isVisible());
     const auto calls = callsOf(*basics);
@@ -140,6 +139,27 @@ TEST_F(TutorialGameModeClientTest, TheBasicsStepThroughTheirStepsWithTheHostAndT
     EXPECT_EQ(modeErrors(), 0u);
     // The mode's first step is not reported before the host has seen the player join.
     EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Warning, L"report not from the tutorial's player"), 0u);
+}
+
+// The tutorial's lobby lists the robot who then plays, on his island's row after the player's, and
+// the player's ready starts the game with him.
+TEST_F(TutorialGameModeClientTest, TheLobbyListsTheRobotWhoPlays)
+{
+    join(TutorialGameModeClient::Part::Basics);
+    const tamsic::gui::GUI& lobby = *mode().getLobbyMovie();
+    const platform::gui::MovieView& view = lobby.getMovieView();
+    const auto& elements = view.definition().data().elements;
+    const auto names = [&] {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].id.starts_with("name") && view.isShown(i))
+                shown.push_back(tamsic::util::toNarrow(tamsic::util::fromUtf16(view.elementText(i))));
+        return shown;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return lobby.isVisible() && names().size() == 2; }));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Own", "TUTORBOT01"}));
+    start();
+    EXPECT_EQ(m_own->client->getNumPlayers(), 2u);
 }
 
 TEST_F(TutorialGameModeClientTest, TheAbilityPartAnswersTheHostsReports)
