@@ -162,9 +162,12 @@ TEST_F(BaseGameModeClientTest, JoiningFillsTheLobbyAndReportsTheClientFullyConne
     });
     EXPECT_NE(firstOther, calls.begin());
     const auto lastFill = std::find(calls.rbegin(), calls.rend(), "IsHost 1").base() - 1;
+    // Then every place open: the game takes six.
     EXPECT_EQ(std::vector<std::string>(lastFill, calls.end()),
               (std::vector<std::string>{"IsHost 1", "SetActiveLocation 0", "SetPlayerReady 0, 0", "SetGameMode 0, 0",
-                                        "ActivateStartButton 1", "ActivateStartButton 1"}));
+                                        "ActivateStartButton 1", "ActivateStartButton 1", "SetPlaceClosed 0, 0",
+                                        "SetPlaceClosed 1, 0", "SetPlaceClosed 2, 0", "SetPlaceClosed 3, 0",
+                                        "SetPlaceClosed 4, 0", "SetPlaceClosed 5, 0"}));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "IsHost 1"), 1);
     EXPECT_GT(m_systems->starts("global/music/LobbyMusic"), 0);
     EXPECT_TRUE(pumpUntil([&] { return m_match->server.getHostPlayer() != nullptr; }));
