@@ -194,8 +194,9 @@ std::string theTutorialsShieldDomes()
            "send GameLobbyMenu.gfx StartGame\n"
            "wait call CityInfo.gfx RepairShield 100\n"
            "wait call CityInfo.gfx RepairShield 100\n"
+           "wait call TutorialBasics.gfx StartTutorialBasics\n"
            "mouse move 8 8\n"
-           "wait steps 300\n"
+           "wait steps 120\n"
            "shot shield_domes\n";
 }
 

@@ -588,8 +588,8 @@ TEST_F(ReferenceShotsTest, ADeadCityWithItsHaloWhileMissilesFlyRoundIt)
 }
 
 // Deathmatch players start without a shield and a shield only grows while it lasts, so the domes are
-// shot in the basic tutorial, whose two players get the rules' start shield a moment into the round:
-// a translucent dome stands over each city, its island showing through it.
+// shot in the basic tutorial, whose two players get the rules' start shield a moment into the round,
+// once its first lesson shows: a translucent dome stands over each city, its island showing through it.
 TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 {
     ASSERT_NO_FATAL_FAILURE(runScene(scenes::theTutorialsShieldDomes()));
