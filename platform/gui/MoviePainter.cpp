@@ -101,7 +101,7 @@ std::u16string firstColumnText(const MovieView& view, std::size_t index, const M
     if (element.columns.empty())
         return named.value_or(u"");
     const std::uint32_t argument = element.columns.front().argument;
-    const std::u16string cell = argument < row.size() ? row[argument] : std::u16string();
+    std::u16string cell = argument < row.size() ? row[argument] : std::u16string();
     if (element.text.empty())
         return cell;
     return named.value_or(namesRowTexts(element) ? cell : u"");
