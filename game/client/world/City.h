@@ -5,6 +5,7 @@
 #include "engine/core/Timer.h"
 #include "engine/scene/Entity.h"
 #include "game/client/world/PlayerSide.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <map>
 #include <memory>
@@ -121,6 +122,9 @@ public:
     float getBlinkAmount() const { return m_blinkAmount; }
     float getGhostAmount() const { return m_ghostAmount; }
     float getSpawnAmount() const { return m_spawnAmount; }
+
+    // The panel's commands that read an argument: how far the dead-puzzler score has run down.
+    static const ScreenCommands<City>& hudCommands();
 
 private:
     template <typename... Values>
