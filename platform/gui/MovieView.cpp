@@ -817,6 +817,15 @@ void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arg
     Row row;
     for (const Value& argument : arguments)
         row.push_back(cellText(argument));
+    if (!action.text.empty()) {
+        const std::optional<std::u16string> text = getText(utf16ToUtf8(filledFromCells(utf8ToUtf16(action.text), row)));
+        if (!text)
+            return;
+        std::u16string filled = filledFromCells(*text, row);
+        if (filled.size() > MAX_CELL_LENGTH)
+            filled.resize(MAX_CELL_LENGTH);
+        row = {std::move(filled)};
+    }
     if (action.kind == RowAction::Kind::Change) {
         const auto found = std::find_if(listRows.begin(), listRows.end(), matches);
         if (action.firstCell)

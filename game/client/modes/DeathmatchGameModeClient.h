@@ -66,11 +66,18 @@ public:
     bool isRespawnPauseRunning() const { return m_respawnPauseTimer.isRunning(); }
     std::size_t getPendingCityResets() const { return m_pendingCityResets.size(); }
 
+protected:
+    // The round's score board follows its results at once, over the globe: "Time up!" has had its turn.
+    void onResultsClosed() override;
+
 private:
     // The match timer at its authored size in the upper right corner.
     void placeCounter();
     void onSuddenDeathGUICommand(const std::string& command);
     void onScoreBoardCommand(const std::string& command);
+    // The round's score board, filled as the round ended, shown once a round: when its results close
+    // or when the post game starts, whichever comes first.
+    void showScoreBoard();
     void resetCity(std::uint8_t playerId);
     // Once the round's time is over no respawn comes: its countdown goes, whatever its count, and no
     // later slide shows it again.
@@ -82,6 +89,7 @@ private:
     std::shared_ptr<tamsic::gui::GUI> m_timeUpMovie;
     std::shared_ptr<tamsic::gui::GUI> m_scoreBoard;
     bool m_timeUp = false;
+    bool m_scoreBoardShown = false;
     bool m_respawning = false;
     tamsic::util::Timer m_respawnPauseTimer{RESPAWN_PAUSE_TIME};
     std::map<std::uint8_t, tamsic::util::Timer> m_pendingCityResets;

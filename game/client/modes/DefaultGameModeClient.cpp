@@ -82,7 +82,7 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     handle(msg::Game_DPChallengeStartedClient, &DefaultGameModeClient::onDPChallengeStartedClient);
     handle(msg::Game_SuddenDeathStarted, &DefaultGameModeClient::onSuddenDeathStarted);
 
-    m_results = std::make_unique<ResultsScreen>(loadMovie(HudPiece::Results), [this] { showPendingHowToDPC(); });
+    m_results = std::make_unique<ResultsScreen>(loadMovie(HudPiece::Results), [this] { onResultsClosed(); });
     if (m_results->getMovie())
         connectCommands(m_results->getMovie(), [this](GUI*, const std::string& command, const std::string&) {
             m_results->onCommand(command);
@@ -578,6 +578,8 @@ float DefaultGameModeClient::getResultsTimer() const
 }
 
 // ---- the dead-puzzler challenge ----
+
+void DefaultGameModeClient::onResultsClosed() { showPendingHowToDPC(); }
 
 void DefaultGameModeClient::showPendingHowToDPC()
 {

@@ -57,6 +57,7 @@ protected:
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
+        settings.maxPlayers = m_maxPlayers;
         m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_mode);
         qv::BaseGameModeServer::Timing timing;
         timing.postGame = 1.0f;
@@ -172,6 +173,7 @@ protected:
 
     float m_matchTime = 6.0f;
     std::optional<float> m_autoRespawnTime;
+    std::int32_t m_maxPlayers = qv::GameServer::MAX_PLAYERS;
     qv::PlayerProfile m_profile;
     testsupport::LogCapture m_log;
 };
@@ -337,6 +339,43 @@ TEST_F(DeathmatchGameModeClientTest, TheScoreBoardLeavesTheGameOnlyByItsQuitGame
     view.clearRecords();
     clickOn("leave");
     EXPECT_EQ(view.sentCommands().back(), (std::pair<std::string, std::string>{"LeaveGame", ""}));
+}
+
+// A LAN game for four players.
+class DeathmatchLobbyOfFourTest : public DeathmatchGameModeClientTest {
+protected:
+    DeathmatchLobbyOfFourTest() { m_maxPlayers = 4; }
+
+    // What each island's row of the lobby reads, the local player's first: a name, "open" or "closed".
+    std::vector<std::string> rows() const
+    {
+        const tamsic::gui::GUI& lobby = *mode().getLobbyMovie();
+        std::vector<std::string> read;
+        for (int island = 0; island < qv::GameServer::MAX_PLAYERS; ++island) {
+            const std::string row = std::to_string(island);
+            std::string shown;
+            for (const char* what : {"name", "open", "closed"})
+                if (shows(lobby, what + row))
+                    shown += shown.empty() ? what : std::string("+") + what;
+            read.push_back(shown);
+        }
+        return read;
+    }
+};
+
+// The lobby's six rows read "open" only where a player can still come: the places the next players
+// get, in the host's order of the globe's slots for four players (0, 3, 4, 1, the local player's
+// island first). The rest, and every empty row once the game is full, read "closed".
+TEST_F(DeathmatchLobbyOfFourTest, TheLobbyReadsThePlacesNobodyCanTakeAsClosed)
+{
+    ASSERT_TRUE(pumpUntil([&] { return rows()[0] == "name"; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "open", "closed", "open", "open", "closed"}));
+    m_mode->addBots(1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2 && rows()[3] == "name"; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "open", "closed", "name", "open", "closed"}));
+    m_mode->addBots(2, 0);
+    ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 4 && rows()[1] == "name"; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "name", "closed", "name", "name", "closed"}));
 }
 
 // A match long enough for a player to fall, sit out his countdown and fall again, with a countdown
