@@ -48,32 +48,23 @@ void BitStream::writeBit(bool bit)
     ++m_bitsWritten;
 }
 
-void BitStream::writeByte(std::uint8_t byte)
-{
-    prepareWrite(1);
-    const std::size_t offset = m_bitsWritten % 8;
-    const std::size_t index = m_bitsWritten / 8;
-    if (offset == 0) {
-        m_storage[index] = byte;
-    } else {
-        m_storage[index] |= static_cast<std::uint8_t>(byte >> offset);
-        m_storage[index + 1] = static_cast<std::uint8_t>(byte << (8 - offset));
-    }
-    m_bitsWritten += 8;
-}
-
 void BitStream::writeBytesGrowing(const std::uint8_t* data, std::size_t count)
 {
     if (count == 0)
         return;
-    if (m_bitsWritten % 8 != 0) {
-        for (std::size_t i = 0; i < count; ++i)
-            writeByte(data[i]);
+    prepareWrite(count);
+    std::uint8_t* out = m_storage.get() + m_bitsWritten / 8;
+    const std::size_t offset = m_bitsWritten % 8;
+    m_bitsWritten += count * 8;
+    if (offset == 0) {
+        std::memcpy(out, data, count);
         return;
     }
-    prepareWrite(count);
-    std::memcpy(m_storage.get() + m_bitsWritten / 8, data, count);
-    m_bitsWritten += count * 8;
+    // Each byte ends the stored byte begun before it (its free bits are zeros) and begins the next.
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] |= static_cast<std::uint8_t>(data[i] >> offset);
+        out[i + 1] = static_cast<std::uint8_t>(data[i] << (8 - offset));
+    }
 }
 
 void BitStream::assign(const std::uint8_t* data, std::size_t count)
@@ -84,42 +75,11 @@ void BitStream::assign(const std::uint8_t* data, std::size_t count)
     writeBytes(data, count);
 }
 
-bool BitStream::readBit(bool& bit)
+bool BitStream::readPastEnd(std::uint8_t* out, std::size_t count)
 {
-    bit = false;
-    if (getBitsLeft() < 1)
-        return false;
-    bit = (getData()[m_readPosition / 8] & (0x80u >> (m_readPosition % 8))) != 0;
-    ++m_readPosition;
-    return true;
-}
-
-bool BitStream::readByte(std::uint8_t& byte)
-{
-    byte = 0;
-    if (getBitsLeft() < 8)
-        return false;
-    const std::size_t index = m_readPosition / 8;
-    const std::size_t offset = m_readPosition % 8;
-    const std::uint8_t* bytes = getData();
-    if (offset == 0)
-        byte = bytes[index];
-    else
-        byte = static_cast<std::uint8_t>((bytes[index] << offset) | (bytes[index + 1] >> (8 - offset)));
-    m_readPosition += 8;
-    return true;
-}
-
-bool BitStream::readBytesUnaligned(std::uint8_t* out, std::size_t count)
-{
-    if (getBitsLeft() / 8 < count) {
-        if (count > 0)
-            std::memset(out, 0, count);
-        return false;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        readByte(out[i]);
-    return true;
+    if (count > 0)
+        std::memset(out, 0, count);
+    return false;
 }
 
 } // namespace tamsic::network

@@ -30,7 +30,6 @@ public:
     std::size_t getCapacity() const { return m_capacity; }
 
     void writeBit(bool bit);
-    void writeByte(std::uint8_t byte);
     // Whole bytes at a byte boundary into room already there (most writes of a message) stay inline.
     void writeBytes(const std::uint8_t* data, std::size_t count)
     {
@@ -43,18 +42,35 @@ public:
         writeBytesGrowing(data, count);
     }
 
-    bool readBit(bool& bit);
-    bool readByte(std::uint8_t& byte);
-    // Whole bytes from a byte boundary (most reads of a message) stay inline, as writes do.
+    // Inline too: a record reads each of its flags so.
+    bool readBit(bool& bit)
+    {
+        bit = false;
+        if (getBitsLeft() < 1)
+            return false;
+        bit = (getData()[m_readPosition / 8] & (0x80u >> (m_readPosition % 8))) != 0;
+        ++m_readPosition;
+        return true;
+    }
+    // Inline, off a byte boundary too: a message's numbers are read so, each a few bytes, and the
+    // copy of a known count is then a few instructions.
     bool readBytes(std::uint8_t* out, std::size_t count)
     {
-        if (m_readPosition % 8 == 0 && count <= getBitsLeft() / 8) {
+        if (count > getBitsLeft() / 8)
+            return readPastEnd(out, count);
+        const std::uint8_t* in = getData() + m_readPosition / 8;
+        const std::size_t offset = m_readPosition % 8;
+        m_readPosition += count * 8;
+        if (offset == 0) {
             if (count > 0)
-                std::memcpy(out, getData() + m_readPosition / 8, count);
-            m_readPosition += count * 8;
+                std::memcpy(out, in, count);
             return true;
         }
-        return readBytesUnaligned(out, count);
+        // Each byte is the end of one stored byte and the start of the next; the last of them is
+        // there, since the bits read end inside it.
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<std::uint8_t>((in[i] << offset) | (in[i + 1] >> (8 - offset)));
+        return true;
     }
 
     // Replaces the contents with a copy of whole bytes as written bits.
@@ -77,8 +93,8 @@ public:
 
 private:
     void writeBytesGrowing(const std::uint8_t* data, std::size_t count);
-    // Reads off a byte boundary, or fails (zeros, the position left alone) when fewer bytes are left.
-    bool readBytesUnaligned(std::uint8_t* out, std::size_t count);
+    // Fewer bytes are left than a read asks for: zeros, the position left alone, and false.
+    static bool readPastEnd(std::uint8_t* out, std::size_t count);
     // Makes a viewed stream its own, with room for at least extra more bytes.
     void prepareWrite(std::size_t extra);
     // Storage for at least bytes bytes, keeping the first `keep` of the current contents.

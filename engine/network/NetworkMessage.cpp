@@ -56,17 +56,6 @@ void NetworkMessage::writeUInt(std::size_t bytes, std::uint32_t value)
     m_payload->getStream().writeBytes(buffer, bytes);
 }
 
-bool NetworkMessage::readUInt(std::size_t bytes, std::uint32_t& value) const
-{
-    value = 0;
-    std::uint8_t buffer[4] = {};
-    if (!m_payload->getStream().readBytes(buffer, bytes))
-        return false;
-    for (std::size_t i = 0; i < bytes; ++i)
-        value |= static_cast<std::uint32_t>(buffer[i]) << (8 * i);
-    return true;
-}
-
 void NetworkMessage::writeInt8(std::int32_t value) { writeUInt(1, static_cast<std::uint32_t>(value)); }
 void NetworkMessage::writeInt16(std::int32_t value) { writeUInt(2, static_cast<std::uint32_t>(value)); }
 void NetworkMessage::writeInt32(std::int32_t value) { writeUInt(4, static_cast<std::uint32_t>(value)); }
@@ -93,24 +82,6 @@ void NetworkMessage::writeAddress(const NetworkAddress& address)
     writeInt32(address.port);
 }
 
-template <typename Value>
-bool NetworkMessage::readLittleEndian(Value& value) const
-{
-    std::uint32_t raw = 0;
-    const bool whole = readUInt(sizeof(Value), raw);
-    if constexpr (std::is_floating_point_v<Value>)
-        value = std::bit_cast<Value>(raw);
-    else
-        value = static_cast<Value>(raw);
-    return whole;
-}
-
-bool NetworkMessage::tryRead(std::int8_t& value) const { return readLittleEndian(value); }
-bool NetworkMessage::tryRead(std::int16_t& value) const { return readLittleEndian(value); }
-bool NetworkMessage::tryRead(std::int32_t& value) const { return readLittleEndian(value); }
-bool NetworkMessage::tryRead(float& value) const { return readLittleEndian(value); }
-bool NetworkMessage::tryRead(bool& value) const { return m_payload->getStream().readBit(value); }
-
 namespace {
 
 template <typename Value>
@@ -133,11 +104,8 @@ std::int32_t NetworkMessage::readCount(std::size_t unitBytes) const
 {
     BitStream& stream = m_payload->getStream();
     const std::size_t start = stream.getReadPosition();
-    std::uint32_t raw = 0;
-    if (!readUInt(4, raw))
-        return 0;
-    const auto count = static_cast<std::int32_t>(raw);
-    if (count <= 0)
+    std::int32_t count = 0;
+    if (!readLittleEndian(count) || count <= 0)
         return 0;
     // Checked before anything is reserved: a count from a peer must fit in what the payload still holds.
     if (static_cast<std::uint64_t>(count) * unitBytes > stream.getBitsLeft() / 8) {
@@ -161,8 +129,8 @@ std::wstring NetworkMessage::readWString() const
     const std::int32_t count = readCount(2);
     std::u16string units(static_cast<std::size_t>(count), u'\0');
     for (char16_t& unit : units) {
-        std::uint32_t value = 0;
-        readUInt(2, value);
+        std::int16_t value = 0;
+        static_cast<void>(readLittleEndian(value));
         unit = static_cast<char16_t>(value);
     }
     return tamsic::util::fromUtf16(units);

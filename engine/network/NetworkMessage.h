@@ -5,10 +5,12 @@
 #include "platform/net/Endpoint.h"
 #include "platform/net/PacketBytes.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tamsic::network {
@@ -69,11 +71,12 @@ public:
     float readFloat() const;
     bool readBool() const;
     // The same reads, saying whether the value was there whole; past the end the value is 0 / false.
-    bool tryRead(std::int8_t& value) const;
-    bool tryRead(std::int16_t& value) const;
-    bool tryRead(std::int32_t& value) const;
-    bool tryRead(float& value) const;
-    bool tryRead(bool& value) const;
+    // Inline, as a record reads every number of a message through them.
+    bool tryRead(std::int8_t& value) const { return readLittleEndian(value); }
+    bool tryRead(std::int16_t& value) const { return readLittleEndian(value); }
+    bool tryRead(std::int32_t& value) const { return readLittleEndian(value); }
+    bool tryRead(float& value) const { return readLittleEndian(value); }
+    bool tryRead(bool& value) const { return m_payload->getStream().readBit(value); }
     std::string readString() const;
     std::wstring readWString() const;
     // Reads a 32-bit length, then that many bytes; a length of 0 or less, or one longer than what is
@@ -84,10 +87,21 @@ public:
     NetworkAddress readAddress() const;
 
 private:
-    bool readUInt(std::size_t bytes, std::uint32_t& value) const;
     // A value of sizeof(Value) bytes, as tryRead gives it.
     template <typename Value>
-    bool readLittleEndian(Value& value) const;
+    bool readLittleEndian(Value& value) const
+    {
+        std::uint8_t bytes[sizeof(Value)] = {};
+        const bool whole = m_payload->getStream().readBytes(bytes, sizeof(Value));
+        std::uint32_t raw = 0;
+        for (std::size_t i = 0; i < sizeof(Value); ++i)
+            raw |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+        if constexpr (std::is_floating_point_v<Value>)
+            value = std::bit_cast<Value>(raw);
+        else
+            value = static_cast<Value>(raw);
+        return whole;
+    }
     void writeUInt(std::size_t bytes, std::uint32_t value);
     // Reads a 32-bit count of units of unitBytes each; positive only when that many bytes are left.
     std::int32_t readCount(std::size_t unitBytes) const;

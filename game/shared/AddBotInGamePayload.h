@@ -19,9 +19,9 @@ struct AddBotInGamePayload {
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("difficulty", difficulty);
-        return stream.require(difficulty >= 0 && difficulty < DIFFICULTIES,
+        stream.field("difficulty", difficulty, within(0, DIFFICULTIES - 1),
             "difficulty ", difficulty, " out of range");
+        return stream.isValid();
     }
 };
 

@@ -82,14 +82,9 @@ RoundEndedPayload<FORM> BaseGameModeStats::roundEnded()
     RoundEndedPayload<FORM> payload;
     payload.roundCount = m_roundCount;
     payload.rounds = m_rounds;
-    payload.players.resize(m_records.size());
-    auto player = payload.players.begin();
-    for (const auto& [id, entry] : m_records) {
-        player->id = id;
-        player->record = entry;
-        player->score = score(id);
-        ++player;
-    }
+    payload.players.reserve(m_records.size());
+    for (const auto& [id, entry] : m_records)
+        payload.players.push_back(playerStats<FORM>(id));
     return payload;
 }
 
@@ -97,16 +92,35 @@ template <RoundStatsForm FORM>
 void BaseGameModeStats::take(const RoundEndedPayload<FORM>& payload)
 {
     setHeader(payload.roundCount, payload.rounds);
-    for (const RoundPlayerStatsRecord<FORM>& player : payload.players) {
-        m_records[player.id] = player.record;
-        m_scores[player.id] = player.score;
-    }
+    for (const RoundPlayerStatsRecord<FORM>& player : payload.players)
+        takePlayer(player);
+}
+
+template <RoundStatsForm FORM>
+RoundPlayerStatsRecord<FORM> BaseGameModeStats::playerStats(std::uint8_t id)
+{
+    RoundPlayerStatsRecord<FORM> player;
+    player.id = id;
+    player.record = record(id);
+    player.score = score(id);
+    return player;
+}
+
+template <RoundStatsForm FORM>
+void BaseGameModeStats::takePlayer(const RoundPlayerStatsRecord<FORM>& player)
+{
+    m_records[player.id] = player.record;
+    m_scores[player.id] = player.score;
 }
 
 template GameRoundEndedPayload BaseGameModeStats::roundEnded<RoundStatsForm::Default>();
 template DeathmatchRoundEndedPayload BaseGameModeStats::roundEnded<RoundStatsForm::Deathmatch>();
 template void BaseGameModeStats::take(const GameRoundEndedPayload&);
 template void BaseGameModeStats::take(const DeathmatchRoundEndedPayload&);
+template RoundPlayerStatsRecord<RoundStatsForm::Default> BaseGameModeStats::playerStats(std::uint8_t);
+template RoundPlayerStatsRecord<RoundStatsForm::Deathmatch> BaseGameModeStats::playerStats(std::uint8_t);
+template void BaseGameModeStats::takePlayer(const RoundPlayerStatsRecord<RoundStatsForm::Default>&);
+template void BaseGameModeStats::takePlayer(const RoundPlayerStatsRecord<RoundStatsForm::Deathmatch>&);
 
 void BaseGameModeStats::addPlayer(const Player& player)
 {
@@ -138,9 +152,9 @@ void PlayerRecord::serialize(Stream& stream)
 {
     stream.field("name", name, PlayerFields::MAX_NAME_UNITS);
     stream.field("city", city);
-    stream.field("place", place);
     // -1 until the round's results give him a place; none is beyond the players a match takes.
-    stream.require(place == -1 || (place >= 1 && place <= GameNetBase::MAX_PLAYERS), "place ", place, " out of range");
+    stream.field("place", place, [](std::int32_t taken) { return taken == -1 || (taken >= 1 && taken <= GameNetBase::MAX_PLAYERS); },
+        "place ", place, " out of range");
     stream.field("reservedA", reservedA);
     stream.field("reservedB", reservedB);
     stream.field("active", active);

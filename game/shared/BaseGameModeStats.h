@@ -19,6 +19,8 @@ class Player;
 enum class RoundStatsForm : std::uint8_t;
 template <RoundStatsForm FORM>
 struct RoundEndedPayload;
+template <RoundStatsForm FORM>
+struct RoundPlayerStatsRecord;
 
 // The host's report of one hit: attacker id, target id, health damage, health after the hit, shield
 // damage, shield after it.
@@ -111,6 +113,13 @@ protected:
     // Takes the header, and each player's record and score pair, of a payload read whole.
     template <RoundStatsForm FORM>
     void take(const RoundEndedPayload<FORM>& payload);
+    // One player's id, record and score pair, made when he has none; a deathmatch's figures are left
+    // to its statistics.
+    template <RoundStatsForm FORM>
+    RoundPlayerStatsRecord<FORM> playerStats(std::uint8_t id);
+    // Takes one player's record and score pair.
+    template <RoundStatsForm FORM>
+    void takePlayer(const RoundPlayerStatsRecord<FORM>& player);
 
     // The host's players; none on a client.
     const GameNetBase* getOwner() const { return m_owner; }

@@ -16,8 +16,8 @@ struct BoardFillRecord {
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("time", time);
-        return stream.require(time >= 0.0f && time <= MAX_TIME, "time outside 0 to 60 seconds");
+        stream.field("time", time, within(0.0f, MAX_TIME), "time outside 0 to 60 seconds");
+        return stream.isValid();
     }
 };
 

@@ -17,8 +17,8 @@ struct BoardLockRecord {
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("axis", axis);
-        return stream.require(isValidLockAxis(axis), "axis that names no lock");
+        stream.field("axis", axis, isValidLockAxis, "axis that names no lock");
+        return stream.isValid();
     }
 };
 

@@ -24,10 +24,11 @@ struct BoardMoveRecord {
     bool serialize(Stream& stream)
     {
         stream.field("row", row);
-        stream.field("index", index);
-        stream.field("amount", amount);
-        stream.require(bounds.holdsLine(row, index), "index outside the board");
-        return stream.require(bounds.takesSlide(row, amount), "amount of no cell or longer than the line");
+        stream.field("index", index, [this](std::int32_t line) { return bounds.holdsLine(row, line); },
+            "index outside the board");
+        stream.field("amount", amount, [this](std::int32_t cells) { return bounds.takesSlide(row, cells); },
+            "amount of no cell or longer than the line");
+        return stream.isValid();
     }
 };
 

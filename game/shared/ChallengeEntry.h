@@ -3,9 +3,13 @@
 namespace qv {
 
 // The least wait for his automatic respawn that a dead player must still have when his entry into the
-// dead-puzzler challenge reaches the host, in seconds: with less the challenge cannot be played before
-// he is back, and the host refuses the entry. A client stops offering the challenge early enough for its
-// way onto the challenge's board to arrive with at least this much of the wait left.
+// dead-puzzler challenge reaches the host, in seconds: with less the host refuses the entry. A client
+// sends the entry as its Start is pressed and stops offering the challenge early enough for it to
+// arrive with at least this much of the wait left.
 inline constexpr float DPC_ENTRY_LEAST_WAIT = 1.0f;
+
+// The seconds from an entry into the challenge until the player is on its board: the camera's slide
+// there. The host keeps them out of what is left of the wait for a mission.
+inline constexpr float DPC_WAY_ONTO_BOARD = 2.0f;
 
 } // namespace qv

@@ -21,11 +21,11 @@ struct DPChallengeMissionStartedPayload {
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("missionType", missionType);
+        stream.field("missionType", missionType, within(0, MAX_MISSION_TYPE),
+            "mission type ", missionType, " out of range");
         stream.field("value", value);
         stream.field("resource", resource);
-        return stream.require(missionType >= 0 && missionType <= MAX_MISSION_TYPE,
-            "mission type ", missionType, " out of range");
+        return stream.isValid();
     }
 };
 

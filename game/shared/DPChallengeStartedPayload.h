@@ -12,12 +12,13 @@
 
 namespace qv {
 
-// Game_DPChallengeStarted: the dead player's own statistics update, then every player's challenge
-// score; reading refuses more scores than a match has players.
-struct DPChallengeStartedPayload {
+// Game_DPChallengeStarted: the dead player's own statistics update, in the mode's form, then every
+// player's challenge score; reading refuses more scores than a match has players.
+template <RoundStatsForm FORM>
+struct ChallengeStartedPayload {
     static constexpr std::uint32_t ID = msg::Game_DPChallengeStarted;
 
-    PlayerStatsUpdateRecord stats;
+    PlayerStatsUpdateRecord<FORM> stats;
     std::vector<DPCScoreRecord> scores;
 
     template <RecordStream Stream>
@@ -28,5 +29,8 @@ struct DPChallengeStartedPayload {
         return stream.isValid();
     }
 };
+
+using DPChallengeStartedPayload = ChallengeStartedPayload<RoundStatsForm::Default>;
+using DeathmatchDPChallengeStartedPayload = ChallengeStartedPayload<RoundStatsForm::Deathmatch>;
 
 } // namespace qv

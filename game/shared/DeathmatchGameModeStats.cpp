@@ -2,12 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/network/NetworkMessage.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/GameRoundEndedPayload.h"
 #include "game/shared/Player.h"
 #include "game/shared/RecordStream.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -79,6 +81,23 @@ RecordReader DeathmatchGameModeStats::readRoundEnded(const NetworkMessage& messa
     for (const RoundPlayerStatsRecord<RoundStatsForm::Deathmatch>& player : payload.players)
         m_deathmatchRecords[player.id] = player.figures;
     m_suddenDeath = payload.suddenDeath;
+    return read;
+}
+
+NetworkMessage DeathmatchGameModeStats::challengeStartedMessage(std::uint8_t id, std::vector<DPCScoreRecord> scores)
+{
+    DeathmatchDPChallengeStartedPayload payload = challengeStarted<RoundStatsForm::Deathmatch>(id);
+    payload.stats.player.figures = m_deathmatchRecords[id];
+    payload.scores = std::move(scores);
+    return makeMessage(payload);
+}
+
+RecordReader DeathmatchGameModeStats::readChallengeStarted(const NetworkMessage& message, std::vector<DPCScoreRecord>& scores)
+{
+    DeathmatchDPChallengeStartedPayload payload;
+    RecordReader read = DefaultGameModeStats::readChallengeStarted(message, payload, scores);
+    if (read.isValid())
+        m_deathmatchRecords[payload.stats.player.id] = payload.stats.player.figures;
     return read;
 }
 

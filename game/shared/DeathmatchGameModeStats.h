@@ -40,6 +40,11 @@ public:
     // Also takes each player's figures and the sudden-death bit.
     [[nodiscard]] RecordReader readRoundEnded(
         const tamsic::network::NetworkMessage& message, const GameNetBase& game) override;
+    // The deathmatch's form: the player's figures after his record.
+    tamsic::network::NetworkMessage challengeStartedMessage(std::uint8_t id, std::vector<DPCScoreRecord> scores) override;
+    // Also takes the player's figures.
+    [[nodiscard]] RecordReader readChallengeStarted(
+        const tamsic::network::NetworkMessage& message, std::vector<DPCScoreRecord>& scores) override;
 
 protected:
     // The deathmatch's form: each player's figures after his record, and the sudden-death bit.

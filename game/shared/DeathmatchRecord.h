@@ -21,17 +21,12 @@ struct DeathmatchRecord {
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("kills", kills);
-        stream.require(kills >= 0, "kills ", kills, " below zero");
-        stream.field("deaths", deaths);
-        stream.require(deaths >= 0, "deaths ", deaths, " below zero");
-        stream.field("longestLife", longestLife);
-        stream.require(longestLife >= 0.0f, "longestLife below zero");
-        stream.field("longestTimeDead", longestTimeDead);
-        stream.require(longestTimeDead >= 0.0f, "longestTimeDead below zero");
+        stream.field("kills", kills, atLeast(0), "kills ", kills, " below zero");
+        stream.field("deaths", deaths, atLeast(0), "deaths ", deaths, " below zero");
+        stream.field("longestLife", longestLife, atLeast(0.0f), "longestLife below zero");
+        stream.field("longestTimeDead", longestTimeDead, atLeast(0.0f), "longestTimeDead below zero");
         stream.field("suddenDeathWinner", suddenDeathWinner);
-        stream.field("suddenDeathKills", suddenDeathKills);
-        stream.require(suddenDeathKills >= 0, "suddenDeathKills ", suddenDeathKills, " below zero");
+        stream.field("suddenDeathKills", suddenDeathKills, atLeast(0), "suddenDeathKills ", suddenDeathKills, " below zero");
         return stream.isValid();
     }
 };

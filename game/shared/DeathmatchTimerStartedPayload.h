@@ -20,8 +20,8 @@ struct DeathmatchTimerStartedPayload {
     bool serialize(Stream& stream)
     {
         stream.field("running", running);
-        stream.field("time", time);
-        return stream.require(time >= 0.0f, "time below zero");
+        stream.field("time", time, atLeast(0.0f), "time below zero");
+        return stream.isValid();
     }
 };
 

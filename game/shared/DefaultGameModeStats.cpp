@@ -1,17 +1,56 @@
 #include "game/shared/DefaultGameModeStats.h"
 
+#include "engine/network/NetworkMessage.h"
+#include "game/shared/DPChallengeStartedPayload.h"
+
+#include <utility>
+
 namespace qv {
 
-PlayerStatsUpdateRecord DefaultGameModeStats::playerUpdate(std::uint8_t id)
+using tamsic::network::NetworkMessage;
+
+NetworkMessage DefaultGameModeStats::challengeStartedMessage(std::uint8_t id, std::vector<DPCScoreRecord> scores)
 {
-    return {.roundCount = getRoundCount(), .rounds = getRounds(), .id = id, .record = record(id), .score = score(id)};
+    DPChallengeStartedPayload payload = challengeStarted<RoundStatsForm::Default>(id);
+    payload.scores = std::move(scores);
+    return makeMessage(payload);
 }
 
-void DefaultGameModeStats::applyPlayerUpdate(const PlayerStatsUpdateRecord& update)
+RecordReader DefaultGameModeStats::readChallengeStarted(const NetworkMessage& message, std::vector<DPCScoreRecord>& scores)
 {
-    setHeader(update.roundCount, update.rounds);
-    record(update.id) = update.record;
-    score(update.id) = update.score;
+    DPChallengeStartedPayload payload;
+    return readChallengeStarted(message, payload, scores);
 }
+
+template <RoundStatsForm FORM>
+ChallengeStartedPayload<FORM> DefaultGameModeStats::challengeStarted(std::uint8_t id)
+{
+    ChallengeStartedPayload<FORM> payload;
+    payload.stats.roundCount = getRoundCount();
+    payload.stats.rounds = getRounds();
+    payload.stats.player = playerStats<FORM>(id);
+    return payload;
+}
+
+template <RoundStatsForm FORM>
+RecordReader DefaultGameModeStats::readChallengeStarted(
+    const NetworkMessage& message, ChallengeStartedPayload<FORM>& payload, std::vector<DPCScoreRecord>& scores)
+{
+    RecordReader read = readMessage(message, payload);
+    if (!read.isValid())
+        return read;
+    setHeader(payload.stats.roundCount, payload.stats.rounds);
+    takePlayer(payload.stats.player);
+    scores = payload.scores;
+    return read;
+}
+
+template DPChallengeStartedPayload DefaultGameModeStats::challengeStarted<RoundStatsForm::Default>(std::uint8_t);
+template DeathmatchDPChallengeStartedPayload DefaultGameModeStats::challengeStarted<RoundStatsForm::Deathmatch>(
+    std::uint8_t);
+template RecordReader DefaultGameModeStats::readChallengeStarted(
+    const NetworkMessage&, DPChallengeStartedPayload&, std::vector<DPCScoreRecord>&);
+template RecordReader DefaultGameModeStats::readChallengeStarted(
+    const NetworkMessage&, DeathmatchDPChallengeStartedPayload&, std::vector<DPCScoreRecord>&);
 
 } // namespace qv

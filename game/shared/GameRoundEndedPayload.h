@@ -61,10 +61,8 @@ struct RoundEndedPayload {
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("roundCount", roundCount);
-        stream.require(roundCount >= 0, "roundCount ", roundCount, " below zero");
-        stream.field("rounds", rounds);
-        stream.require(rounds >= 0, "rounds ", rounds, " below zero");
+        stream.field("roundCount", roundCount, atLeast(0), "roundCount ", roundCount, " below zero");
+        stream.field("rounds", rounds, atLeast(0), "rounds ", rounds, " below zero");
         stream.list("players", players, static_cast<std::size_t>(GameNetBase::MAX_PLAYERS));
         if constexpr (Stream::IS_READING)
             requireEachPlayerOnce(stream);

@@ -17,8 +17,8 @@ struct MaxNumPlayersChangedPayload {
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("limit", limit);
-        return stream.require(limit >= 1 && limit <= GameNetBase::MAX_PLAYERS, "limit ", limit, " out of range");
+        stream.field("limit", limit, within(1, GameNetBase::MAX_PLAYERS), "limit ", limit, " out of range");
+        return stream.isValid();
     }
 };
 

@@ -17,8 +17,7 @@ struct MissileBoostStartedRecord {
     bool serialize(Stream& stream)
     {
         stream.field("sender", sender);
-        stream.field("boosts", boosts);
-        stream.require(boosts >= 0, "a boost count below 0");
+        stream.field("boosts", boosts, atLeast(0), "a boost count below 0");
         return stream.isValid();
     }
 };

@@ -15,8 +15,7 @@ struct MissileBoostUpdateRecord {
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("boosts", boosts);
-        stream.require(boosts >= 0, "a boost count below 0");
+        stream.field("boosts", boosts, atLeast(0), "a boost count below 0");
         return stream.isValid();
     }
 };

@@ -36,14 +36,15 @@ struct MissileUpdate {
     bool serialize(Stream& stream)
     {
         auto kindNumber = static_cast<std::uint8_t>(kind);
-        stream.field("update", kindNumber);
-        if (!stream.require(kindNumber <= static_cast<std::uint8_t>(MissileUpdateKind::Removed), "unknown update kind"))
+        stream.field("update", kindNumber, atMost(static_cast<std::uint8_t>(MissileUpdateKind::Removed)),
+            "unknown update kind");
+        if (!stream.isValid())
             return false;
         kind = static_cast<MissileUpdateKind>(kindNumber);
         stream.field("sender", senderId);
         stream.field("target", targetId);
         stream.field("missile", missileId);
-        stream.record("state", state);
+        stream.record("state", state, &MissileStateBlock::isFlight, "its flight state is out of range");
         stream.optional("removed", kind == MissileUpdateKind::Removed, [&] { stream.record("impact", impact); });
         stream.field("swallowed", swallowed);
         stream.optional("interceptorLaunched",
@@ -52,7 +53,6 @@ struct MissileUpdate {
         stream.optional("tripleChanged",
             kind == MissileUpdateKind::Changed && type == ResourceAbilityType::TripleMissile,
             [&] { stream.field("breakup", breakup); });
-        stream.require(state.isFlight(), "its flight state is out of range");
         return stream.isValid();
     }
 };

@@ -7,8 +7,9 @@ namespace qv {
 template <RecordStream Stream>
 bool PlayerBoardActionPayload::serialize(Stream& stream)
 {
-    stream.field("action", action);
-    if (!stream.require(action <= static_cast<std::uint8_t>(LAST_BOARD_ACTION_CODE), "action that names no action"))
+    stream.field("action", action, atMost(static_cast<std::uint8_t>(LAST_BOARD_ACTION_CODE)),
+        "action that names no action");
+    if (!stream.isValid())
         return false;
     stream.field("checksum", checksum);
     const auto code = static_cast<BoardActionCode>(action);

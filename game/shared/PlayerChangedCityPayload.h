@@ -19,8 +19,8 @@ struct PlayerChangedCityPayload {
     bool serialize(Stream& stream)
     {
         stream.field("id", id);
-        stream.field("city", city);
-        return stream.require(isCityNumber(city), "city ", city, " out of range");
+        stream.field("city", city, isCityNumber, "city ", city, " out of range");
+        return stream.isValid();
     }
 };
 

@@ -49,8 +49,9 @@ bool PlayerFields::serialize(Stream& stream)
 {
     stream.field("name", name, MAX_NAME_UNITS);
     stream.field("id", id);
-    stream.field("globeSlot", globeSlot);
-    stream.field("city", city);
+    stream.field("globeSlot", globeSlot, within(0, GameNetBase::MAX_PLAYERS - 1),
+        "player ", id, ": globe slot ", globeSlot, " out of range");
+    stream.field("city", city, isCityNumber, "player ", id, ": city ", city, " out of range");
     stream.field("ready", ready);
     stream.field("health", health);
     stream.field("shield", shield);
@@ -61,10 +62,7 @@ bool PlayerFields::serialize(Stream& stream)
     stream.field("host", isHost);
     stream.field("bot", isBot);
     stream.field("stateFlags", stateFlags);
-    stream.require(globeSlot >= 0 && globeSlot < GameNetBase::MAX_PLAYERS,
-        "player ", id, ": globe slot ", globeSlot, " out of range");
-    return stream.require(
-        isCityNumber(city), "player ", id, ": city ", city, " out of range");
+    return stream.isValid();
 }
 
 template bool PlayerFields::serialize(RecordWriter&);

@@ -25,10 +25,10 @@ struct PlayerJoinAcceptedPayload {
     bool serialize(Stream& stream)
     {
         stream.record("settings", settings);
-        stream.field("limit", limit);
-        stream.require(limit >= 1 && limit <= GameNetBase::MAX_PLAYERS, "player limit ", limit, " out of range");
-        stream.list("players", players, static_cast<std::size_t>(limit));
-        return stream.require(!players.empty(), "no player records");
+        stream.field("limit", limit, within(1, GameNetBase::MAX_PLAYERS), "player limit ", limit, " out of range");
+        stream.list("players", players, static_cast<std::size_t>(limit),
+            [](const std::vector<PlayerFields>& list) { return !list.empty(); }, "no player records");
+        return stream.isValid();
     }
 };
 

@@ -21,8 +21,9 @@ struct PlayerResourceAbilityRequestPayload {
     bool serialize(Stream& stream)
     {
         stream.field("target", target);
-        stream.field("kind", kind);
-        return stream.require(toResourceKind(kind).has_value(), "no resource kind has number ", kind);
+        stream.field("kind", kind, [](std::int8_t number) { return toResourceKind(number).has_value(); },
+            "no resource kind has number ", kind);
+        return stream.isValid();
     }
 };
 

@@ -19,9 +19,9 @@ struct PlayerShieldUpdatePayload {
     bool serialize(Stream& stream)
     {
         stream.field("id", id);
-        stream.field("maxShield", maxShield);
+        stream.field("maxShield", maxShield, atLeast(0), "maximum shield ", maxShield, " out of range");
         stream.field("shield", shield);
-        return stream.require(maxShield >= 0, "maximum shield ", maxShield, " out of range");
+        return stream.isValid();
     }
 };
 

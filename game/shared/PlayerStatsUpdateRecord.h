@@ -1,31 +1,29 @@
 #pragma once
 
-#include "game/shared/BaseGameModeStats.h"
+#include "game/shared/GameRoundEndedPayload.h"
 #include "game/shared/RecordStream.h"
 
 #include <cstdint>
 
 namespace qv {
 
-// One player's part of the round statistics, sent to him alone: the round count, the rounds, his id,
-// his record and his score pair, as the statistics block holds them.
+// One player's part of the round statistics, sent to him alone: the round count, the rounds, then his
+// part as the round's end carries it (his id, his record, in a deathmatch his figures, and his score
+// pair).
+template <RoundStatsForm FORM>
 struct PlayerStatsUpdateRecord {
     static constexpr const char* NAME = "statsUpdate";
 
     std::int32_t roundCount = 0;
     std::int32_t rounds = 0;
-    std::uint8_t id = 0;
-    PlayerRecord record;
-    ScorePair score;
+    RoundPlayerStatsRecord<FORM> player;
 
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
         stream.field("roundCount", roundCount);
         stream.field("rounds", rounds);
-        stream.field("id", id);
-        record.serialize(stream);
-        score.serialize(stream);
+        stream.record("player", player);
         return stream.isValid();
     }
 };

@@ -22,10 +22,9 @@ struct PuzzleLockStartedRecord {
     {
         stream.field("sender", sender);
         stream.field("target", target);
-        stream.field("axis", axis);
-        stream.field("required", required);
-        stream.require(axis == LOCK_AXIS_ROWS || axis == LOCK_AXIS_COLUMNS, "its lock axis is neither rows nor columns");
-        stream.require(required >= 0, "a combo count below 0");
+        stream.field("axis", axis, within(LOCK_AXIS_ROWS, LOCK_AXIS_COLUMNS),
+            "its lock axis is neither rows nor columns");
+        stream.field("required", required, atLeast(0), "a combo count below 0");
         return stream.isValid();
     }
 };

@@ -26,11 +26,10 @@ struct PuzzleLockUpdateRecord {
         stream.field("sender", sender);
         stream.field("target", target);
         stream.field("renewed", renewed);
-        stream.field("required", required);
-        stream.field("done", done);
-        stream.field("axis", axis);
-        stream.require(axis == LOCK_AXIS_ROWS || axis == LOCK_AXIS_COLUMNS, "its lock axis is neither rows nor columns");
-        stream.require(required >= 0 && done >= 0, "a combo count below 0");
+        stream.field("required", required, atLeast(0), "a combo count below 0");
+        stream.field("done", done, atLeast(0), "a combo count below 0");
+        stream.field("axis", axis, within(LOCK_AXIS_ROWS, LOCK_AXIS_COLUMNS),
+            "its lock axis is neither rows nor columns");
         return stream.isValid();
     }
 };

@@ -3,6 +3,7 @@
 #include "game/shared/RecordField.h"
 
 #include <cstddef>
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,6 +42,12 @@ public:
     {
         describeBytes(name, Value::SIZE);
     }
+    // A field's bound is not part of its description.
+    template <typename Value, std::predicate<const Value&> Bound, typename... Parts>
+    void field(const char* name, const Value& value, const Bound&, const Parts&...)
+    {
+        field(name, value);
+    }
     void field(const char* name, const std::wstring&, std::int32_t) { describe(name, "text"); }
     void padding(const char* name, std::size_t bytes);
 
@@ -51,11 +58,21 @@ public:
         describe(name, Record::NAME);
         noteRecord<Record>();
     }
+    template <typename Record, std::predicate<const Record&> Bound, typename... Parts>
+    void record(const char* name, const Record& value, const Bound&, const Parts&...)
+    {
+        record(name, value);
+    }
     template <typename Element>
     void list(const char* name, const std::vector<Element>&, std::size_t)
     {
         describeList(name, "", kindOf<Element>());
         noteRecord<Element>();
+    }
+    template <typename Element, std::predicate<const std::vector<Element>&> Bound, typename... Parts>
+    void list(const char* name, const std::vector<Element>& values, std::size_t limit, const Bound&, const Parts&...)
+    {
+        list(name, values, limit);
     }
     template <typename Element>
     void shortList(const char* name, const std::vector<Element>&, std::size_t)
@@ -72,11 +89,6 @@ public:
         m_condition = nullptr;
     }
 
-    template <typename... Parts>
-    static constexpr bool require(bool, const Parts&...)
-    {
-        return true;
-    }
     static constexpr bool isValid() { return true; }
 
 private:

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,12 +18,12 @@ namespace qv {
 
 // The reading direction of a record's serialize (RecordStream.h): each field is taken out of the
 // message into the same member it is written from, and checked. A field that runs past the end of the
-// message cuts the record short, a float that is not a finite number spoils it, and a record refuses
-// values it cannot take with require(). The first failure is kept, and the message is read to its
-// end then, so that no field after it reads anything.
+// message cuts the record short, a float that is not a finite number spoils it, and so does a value
+// outside the bound given on the field's own line. The first failure is kept, and the message is read
+// to its end then, so that no field after it reads anything.
 //
-// Each field is read with one call to the message and no text made: the text of a failure is made out
-// of line, only when a value fails.
+// Each field is read inline, with no text made: the text of a failure is made out of line, only when a
+// value fails.
 class RecordReader {
 public:
     static constexpr bool IS_READING = true;
@@ -64,6 +65,16 @@ public:
         }
         value = Value::fromBytes(bytes);
     }
+    // The same, and a value its bound does not take spoils the record. The reason is given in parts,
+    // texts and numbers (`"city ", city, " out of range"`), joined only when the value fails, after
+    // the value is read: a part that is the field itself gives the value read.
+    template <typename Value, std::predicate<const Value&> Bound, typename... Parts>
+    void field(const char* name, Value& value, const Bound& bound, const Parts&... reason)
+    {
+        field(name, value);
+        if (!std::invoke(bound, std::as_const(value))) [[unlikely]]
+            refuseFor(reason...);
+    }
     // Refuses a text of more than maxUnits units.
     void field(const char* name, std::wstring& value, std::int32_t maxUnits);
     void padding(const char* name, std::size_t bytes)
@@ -79,12 +90,27 @@ public:
     {
         static_cast<void>(value.serialize(*this));
     }
+    template <typename Record, std::predicate<const Record&> Bound, typename... Parts>
+    void record(const char* name, Record& value, const Bound& bound, const Parts&... reason)
+    {
+        record(name, value);
+        if (!std::invoke(bound, std::as_const(value))) [[unlikely]]
+            refuseFor(reason...);
+    }
     // A 32-bit count, then that many elements; refuses a count below 0, above the limit or above the
     // bits that are left, before anything is made for it.
     template <typename Element>
     void list(const char* name, std::vector<Element>& values, std::size_t limit)
     {
         counted<std::int32_t>(name, values, limit);
+    }
+    template <typename Element, std::predicate<const std::vector<Element>&> Bound, typename... Parts>
+    void list(const char* name, std::vector<Element>& values, std::size_t limit, const Bound& bound,
+        const Parts&... reason)
+    {
+        list(name, values, limit);
+        if (!std::invoke(bound, std::as_const(values))) [[unlikely]]
+            refuseFor(reason...);
     }
     // The same with a 16-bit count.
     template <typename Element>
@@ -99,18 +125,15 @@ public:
             fields();
     }
 
-    // A value the record cannot take spoils it; the first reason is kept. The reason is given in
-    // parts, texts and numbers (`"city ", city, " out of range"`), joined only when the value fails.
-    // Returns whether the record is still valid.
+    // A check across fields or records, which no one field's bound can make (each player of a list
+    // once): a value it does not take spoils the record, the first reason kept. Returns whether the
+    // record is still valid.
     template <typename... Parts>
     bool require(bool holds, const Parts&... reason)
     {
-        if (holds || !isValid())
-            return isValid();
-        std::string text;
-        (appendReason(text, reason), ...);
-        refuse(std::move(text));
-        return false;
+        if (!holds) [[unlikely]]
+            refuseFor(reason...);
+        return isValid();
     }
 
     // Refuses a record that leaves whole bytes unread: a payload is the whole of its message. The bits of
@@ -151,6 +174,17 @@ private:
         }
     }
 
+    // A value its bound does not take spoils the record, unless it is spoilt already; the first reason
+    // is kept. Out of line, so that the field's inline path holds only the test.
+    template <typename... Parts>
+    [[gnu::cold, gnu::noinline]] void refuseFor(const Parts&... reason)
+    {
+        if (!isValid())
+            return;
+        std::string text;
+        (appendReason(text, reason), ...);
+        refuse(std::move(text));
+    }
     static void appendReason(std::string& text, std::string_view part) { text.append(part); }
     template <std::integral Number>
     static void appendReason(std::string& text, Number number)

@@ -4,6 +4,7 @@
 #include "game/shared/RecordField.h"
 
 #include <cstddef>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -31,6 +32,12 @@ public:
         const typename Value::Bytes bytes = value.toBytes();
         m_out.writeBytes(bytes.data(), bytes.size(), tamsic::network::LengthPrefix::None);
     }
+    // What the record writes is its own: its bounds are for reading.
+    template <typename Value, std::predicate<const Value&> Bound, typename... Parts>
+    void field(const char* name, const Value& value, const Bound&, const Parts&...)
+    {
+        field(name, value);
+    }
     void field(const char*, const std::wstring& value, std::int32_t) { m_out.writeWString(value); }
     void padding(const char*, std::size_t bytes)
     {
@@ -43,10 +50,20 @@ public:
     {
         static_cast<void>(value.serialize(*this));
     }
+    template <typename Record, std::predicate<const Record&> Bound, typename... Parts>
+    void record(const char* name, Record& value, const Bound&, const Parts&...)
+    {
+        record(name, value);
+    }
     template <typename Element>
     void list(const char* name, std::vector<Element>& values, std::size_t)
     {
         counted<std::int32_t>(name, values);
+    }
+    template <typename Element, std::predicate<const std::vector<Element>&> Bound, typename... Parts>
+    void list(const char* name, std::vector<Element>& values, std::size_t limit, const Bound&, const Parts&...)
+    {
+        list(name, values, limit);
     }
     template <typename Element>
     void shortList(const char* name, std::vector<Element>& values, std::size_t)
@@ -60,12 +77,6 @@ public:
             fields();
     }
 
-    // What the record writes is its own: nothing to refuse.
-    template <typename... Parts>
-    static constexpr bool require(bool, const Parts&...)
-    {
-        return true;
-    }
     static constexpr bool isValid() { return true; }
 
 private:

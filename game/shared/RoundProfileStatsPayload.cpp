@@ -36,10 +36,8 @@ PlayerRecords RoundProfileStatsPayload::toRecords() const
 template <RecordStream Stream>
 bool RoundProfileStatsPayload::serialize(Stream& stream)
 {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        stream.field(FIELD_NAMES[i], records[i]);
-        stream.require(records[i] >= 0.0f, FIELD_NAMES[i], " below 0");
-    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+        stream.field(FIELD_NAMES[i], records[i], atLeast(0.0f), FIELD_NAMES[i], " below 0");
     return stream.isValid();
 }
 

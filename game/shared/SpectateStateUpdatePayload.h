@@ -27,15 +27,13 @@ struct SpectateStateUpdatePayload {
     template <RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("gameModeType", gameModeType);
-        stream.field("modifiers", modifiers);
-        stream.field("time", time);
-        stream.field("limit", limit);
-        stream.field("state", state);
-        stream.require(gameModeType <= toWire(GameModeType::Tutorial),
+        stream.field("gameModeType", gameModeType, atMost(toWire(GameModeType::Tutorial)),
             "game mode ", gameModeType, " out of range");
-        stream.require(state >= PLAYING && state <= MAX_STATE, "state ", state, " out of range");
-        return stream.require(time >= 0.0f, "time below zero");
+        stream.field("modifiers", modifiers);
+        stream.field("time", time, atLeast(0.0f), "time below zero");
+        stream.field("limit", limit);
+        stream.field("state", state, within(PLAYING, MAX_STATE), "state ", state, " out of range");
+        return stream.isValid();
     }
 };
 

@@ -18,8 +18,8 @@ struct StarElementRecord {
     bool serialize(Stream& stream)
     {
         stream.field("add", add);
-        stream.field("element", element);
-        return stream.require(element >= 0, "element below 0");
+        stream.field("element", element, atLeast(0), "element below 0");
+        return stream.isValid();
     }
 };
 

@@ -18,9 +18,8 @@ struct StarGeneratorUpdateRecord {
     bool serialize(Stream& stream)
     {
         stream.field("elapsed", elapsed);
-        stream.field("duration", duration);
+        stream.field("duration", duration, above(0.0f), "its duration is not above 0");
         stream.field("restarted", restarted);
-        stream.require(duration > 0.0f, "its duration is not above 0");
         return stream.isValid();
     }
 };

@@ -26,11 +26,13 @@ struct StarRegionRecord {
     {
         stream.field("add", add);
         stream.field("column", column);
-        stream.field("row", row);
-        stream.field("cell", cell);
-        const bool noCorner = !add && column == -1 && row == -1;
-        stream.require(noCorner || bounds.holdsRegionAt(column, row), "column or row outside the board");
-        return stream.require(bounds.holdsPackedCell(cell), "cell outside the board");
+        // A region taken away may name no corner: column and row -1.
+        stream.field("row", row,
+            [this](std::int32_t at) { return (!add && column == -1 && at == -1) || bounds.holdsRegionAt(column, at); },
+            "column or row outside the board");
+        stream.field("cell", cell, [this](std::int32_t at) { return bounds.holdsPackedCell(at); },
+            "cell outside the board");
+        return stream.isValid();
     }
 };
 

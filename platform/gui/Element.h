@@ -74,6 +74,7 @@ struct ElementDefinition {
     std::int32_t rowHeight = 24;
     std::uint32_t maxRows = 64;
     bool tail = false;                // a list shows its newest rows when they do not all fit
+    bool wraps = false;               // a list's rows each take as many lines as their text needs
     bool shaded = true;               // a list shades every second row, for reading across a table
     bool closesUp = false;            // a panel's children move up over the stretches of it that only
                                       // hidden children take, so hidden rows leave no gap
@@ -119,6 +120,9 @@ struct RowAction {
     // Kind::Change: none, the arguments replace the row; otherwise the arguments after the key go
     // into the row from this cell on and its other cells stay, so several calls fill one row.
     std::optional<std::size_t> firstCell;
+    // Kind::Add: not empty, the row added is this text, a "{n}" in its name and in it filled from the
+    // call's arguments, in one cell; so rows added by several methods each read as their own.
+    std::string text;
 };
 
 // A method call counts a variable up or down by its first argument, a number; counting down stops

@@ -276,6 +276,7 @@ constexpr ElementOption ELEMENT_OPTIONS[] = {
     {"row", readBoundedOption<&Element::rowHeight, 4, 512>},
     {"rows", readBoundedOption<&Element::maxRows, 1, ElementReader::MAX_LIST_ROWS>},
     {"tail", readFlagOption<&Element::tail>},
+    {"wrap", readFlagOption<&Element::wraps>},
     {"shade", readFlagOption<&Element::shaded>},
     {"cols", readColumnsOption<ListColumn::Look::Text>},
     {"bars", readColumnsOption<ListColumn::Look::SignalBars>},

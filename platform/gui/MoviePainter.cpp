@@ -90,6 +90,23 @@ std::uint32_t tintOver(std::uint32_t tint, const std::optional<std::uint32_t>& g
     return result;
 }
 
+// The list's text names each row's own text in place of its first column.
+bool namesRowTexts(const ElementDefinition& element) { return element.text.find('{') != std::string::npos; }
+
+// What a row shows in the list's first column, or of a list of its text alone.
+std::u16string firstColumnText(const MovieView& view, std::size_t index, const MovieView::Row& row)
+{
+    const ElementDefinition& element = view.definition().data().elements[index];
+    const std::optional<std::u16string> named = view.rowText(index, row);
+    if (element.columns.empty())
+        return named.value_or(u"");
+    const std::uint32_t argument = element.columns.front().argument;
+    std::u16string cell = argument < row.size() ? row[argument] : std::u16string();
+    if (element.text.empty())
+        return cell;
+    return named.value_or(namesRowTexts(element) ? cell : u"");
+}
+
 double leadingNumber(const std::u16string& text)
 {
     const std::string narrow = utf16ToUtf8(text);
@@ -197,9 +214,12 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
         return;
     if (element.columns.empty() && element.text.empty())
         return; // a list that only counts
+    if (element.wraps) {
+        paintWrappedList(view, index, area, scale);
+        return;
+    }
     const std::size_t first = view.firstShownRow(index, area);
-    // The list's text names each row's own text in place of its first column.
-    const bool namesCells = element.text.find('{') != std::string::npos;
+    const bool namesCells = namesRowTexts(element);
     const bool chosen = view.focusedElement() == index || view.hoveredElement() == index;
     const std::optional<std::size_t> marked = view.markedRow(index);
     const std::optional<std::uint32_t> ground = opaqueGround(view.definition().data(), index);
@@ -267,6 +287,78 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
             write(cell, std::move(text));
         }
     }
+}
+
+// Rows are taken from the newest (tail=) or the first until their lines fill the list; the farthest
+// row taken gives up the lines that do not fit, at its start for the newest lines, at its end (which an
+// ellipsis marks) for the first ones or for a newest row longer than the whole list.
+void MoviePainter::paintWrappedList(const MovieView& view, std::size_t index, const PixelRect& area, float scale)
+{
+    const ElementDefinition& element = view.definition().data().elements[index];
+    const std::deque<MovieView::Row>& rows = view.rows(element.id);
+    const float rowHeight = static_cast<float>(element.rowHeight) * scale;
+    const auto fitting = std::max<std::size_t>(static_cast<std::size_t>((area.height + 0.5f) / rowHeight), 1);
+    const float offset = element.columns.empty() ? 0.0f : static_cast<float>(element.columns.front().offset) * scale;
+    const float left = area.x + offset + 4.0f * scale;
+    const float width = std::max(area.width - offset - 8.0f * scale, 0.0f);
+    float fontScale = 1.0f;
+    GlyphAtlas* atlas = m_fonts.atlasFor(element.font, fontScale);
+    if (atlas == nullptr)
+        return;
+    const auto size = static_cast<std::int32_t>(std::lround(static_cast<float>(element.fontSize) * scale * fontScale));
+    struct ShownRow {
+        std::size_t row = 0;
+        std::vector<std::u32string> lines;
+    };
+    std::deque<ShownRow> shown;
+    std::size_t lines = 0;
+    for (std::size_t taken = 0; taken < rows.size() && lines < fitting; ++taken) {
+        const std::size_t row = element.tail ? rows.size() - 1 - taken : taken;
+        ShownRow each{row, wrappedLines(*atlas, size, toCodePoints(firstColumnText(view, index, rows[row])), width)};
+        lines += each.lines.size();
+        if (element.tail)
+            shown.push_front(std::move(each));
+        else
+            shown.push_back(std::move(each));
+    }
+    if (lines > fitting) {
+        const std::size_t over = lines - fitting;
+        if (element.tail && shown.size() > 1) {
+            std::vector<std::u32string>& oldest = shown.front().lines;
+            oldest.erase(oldest.begin(), oldest.begin() + static_cast<std::ptrdiff_t>(over));
+        } else {
+            std::vector<std::u32string>& cut = element.tail ? shown.front().lines : shown.back().lines;
+            cut.resize(cut.size() - over);
+            TextFitter::shorten(*atlas, cut.back(), width, size);
+        }
+    }
+    const std::optional<std::uint32_t> ground = opaqueGround(view.definition().data(), index);
+    float top = area.y;
+    for (ShownRow& each : shown) {
+        for (std::u32string& line : each.lines) {
+            if (full())
+                return;
+            if (element.shaded && each.row % 2 == 1)
+                fill({area.x, top, area.width, rowHeight}, tintOver(ROW_SHADE, ground));
+            Text text;
+            text.characters = std::move(line);
+            text.font = element.font;
+            text.pixelSize = static_cast<float>(element.fontSize) * scale;
+            text.color = element.ink;
+            text.align = element.align;
+            text.fit = TextFitter::Fit::Clip;
+            write({left, top, width, rowHeight}, std::move(text));
+            top += rowHeight;
+        }
+    }
+}
+
+std::vector<std::u32string> MoviePainter::wrappedLines(GlyphAtlas& atlas, std::int32_t size, std::u32string text,
+                                                       float width)
+{
+    return m_fitted
+        .setting(atlas, {std::move(text), {width, 0.0f}, size, TextFitter::Wrap::AtBlanksOrInWords, TextFitter::Fit::Clip})
+        .lines;
 }
 
 void MoviePainter::signalBars(const PixelRect& cell, const std::u16string& value, std::uint32_t color)

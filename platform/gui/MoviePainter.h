@@ -36,7 +36,9 @@ struct Quad {
 // Panels fill, labels write their text (wrapped at blanks, "\n" breaks a line), buttons fill and
 // write and show hover, press and focus (a text too long for its element is drawn smaller or ends in
 // an ellipsis, see TextFitter), bars fill their share of the maximum, lists write the rows
-// that fit with signal bars where asked and shade every second row (opaque over an opaque panel),
+// that fit with signal bars where asked and shade every second row (opaque over an opaque panel), a
+// wrapping list each row on as many lines as its text takes (the newest lines shown with tail=; a row
+// longer than the whole list shows its start, ending in an ellipsis),
 // fields write their text with a caret while in focus, a text longer than the field scrolled so that
 // its end and the caret show.
 class MoviePainter {
@@ -66,6 +68,9 @@ private:
     void write(const PixelRect& area, Text text);
     void paintElement(const MovieView& view, std::size_t index, const PixelRect& area, float scale);
     void paintList(const MovieView& view, std::size_t index, const PixelRect& area, float scale);
+    void paintWrappedList(const MovieView& view, std::size_t index, const PixelRect& area, float scale);
+    // The lines a wrapping list's row takes at that size in that width.
+    std::vector<std::u32string> wrappedLines(GlyphAtlas& atlas, std::int32_t size, std::u32string text, float width);
     void signalBars(const PixelRect& cell, const std::u16string& value, std::uint32_t color);
     bool full() const { return m_quads.size() >= MAX_QUADS; }
 

@@ -319,11 +319,16 @@ private:
     }
 
     // key=<n>: the leading cells that name a row, a few at most; at=<cell>: where a change's
-    // arguments after the key go in the row.
+    // arguments after the key go in the row; text=<text name>: the text an added row holds.
     static bool readRowOption(std::string_view text, RowAction& action)
     {
         constexpr std::string_view keyPrefix = "key=";
         constexpr std::string_view atPrefix = "at=";
+        constexpr std::string_view textPrefix = "text=";
+        if (action.kind == RowAction::Kind::Add && text.starts_with(textPrefix) && text.size() > textPrefix.size()) {
+            action.text = std::string(text.substr(textPrefix.size()));
+            return true;
+        }
         constexpr std::int32_t maxKeyCells = 8;
         constexpr std::int32_t maxCell = 31;
         std::int32_t cells = 0;
@@ -470,6 +475,10 @@ private:
                 error = "rows " + method + " picks into the undeclared variable " + action.variable;
                 return false;
             }
+            if (!action.text.empty() && !hasText(action.text) && !rowTextNamed(action.text)) {
+                error = "rows " + method + " adds the undeclared text " + action.text;
+                return false;
+            }
             found->second.rowActions.push_back(std::move(action));
         }
         for (const auto& [name, method] : m_data.methods) {
@@ -598,6 +607,10 @@ private:
                 fault = "resets= on a button names a field, not " + element.resetsField;
             else if (element.kind != ElementKind::Button && !element.pressKeys.empty())
                 fault = "only a button takes keys=";
+            else if (element.wraps && (element.kind != ElementKind::List || !element.command.command.empty() ||
+                                       !element.markedVariable.empty() || element.columns.size() > 1 ||
+                                       (element.columns.size() == 1 && element.columns[0].look != ListColumn::Look::Text)))
+                fault = "wrap= is for a list read row by row: one text, no command and no marked row";
             else if (!element.markedVariable.empty() && m_data.variables.count(element.markedVariable) == 0)
                 fault = "the variable " + element.markedVariable + " is not declared";
             else if (hasMarkColumn(element) && !hasText(element.markText))

@@ -817,6 +817,15 @@ void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arg
     Row row;
     for (const Value& argument : arguments)
         row.push_back(cellText(argument));
+    if (!action.text.empty()) {
+        const std::optional<std::u16string> text = getText(utf16ToUtf8(filledFromCells(utf8ToUtf16(action.text), row)));
+        if (!text)
+            return;
+        std::u16string filled = filledFromCells(*text, row);
+        if (filled.size() > MAX_CELL_LENGTH)
+            filled.resize(MAX_CELL_LENGTH);
+        row = {std::move(filled)};
+    }
     if (action.kind == RowAction::Kind::Change) {
         const auto found = std::find_if(listRows.begin(), listRows.end(), matches);
         if (action.firstCell)
@@ -861,7 +870,8 @@ MovieView::VariableKind MovieView::kindOf(const Value& value)
 void MovieView::assignVariable(const std::string& name, std::u16string text, VariableKind kind)
 {
     std::u16string& value = m_variables[name];
-    if (value != text && m_settlingVariables.contains(name))
+    // Asked first, as most movies settle on no variable: the texts are compared only where it matters.
+    if (m_settlingVariables.contains(name) && value != text)
         holdAnswers();
     value = std::move(text);
     // An element that holds shows afresh from each setting of its variable.

@@ -30,24 +30,6 @@ float advance(GlyphAtlas& atlas, char32_t c, std::int32_t pixelSize)
     return glyph != nullptr ? glyph->advance : 0.0f;
 }
 
-// Cuts the line to its longest start that fits with an ellipsis after it, and puts the ellipsis
-// there. The widths of its starts are summed once, in the order lineWidth sums the whole line, so a
-// start measures what lineWidth would make of it.
-void shorten(GlyphAtlas& atlas, std::u32string& line, float width, std::int32_t pixelSize)
-{
-    std::vector<float> startWidths(line.size() + 1, 0.0f);
-    for (std::size_t i = 0; i < line.size(); ++i)
-        startWidths[i + 1] = startWidths[i] + advance(atlas, line[i], pixelSize);
-    const float ellipsis = advance(atlas, TextFitter::ELLIPSIS, pixelSize);
-    std::size_t kept = line.size();
-    while (kept > 0 && startWidths[kept] + ellipsis > width + TOLERANCE)
-        --kept;
-    line.resize(kept);
-    while (!line.empty() && line.back() == U' ')
-        line.pop_back();
-    line += TextFitter::ELLIPSIS;
-}
-
 // Whether a wrapped line may break at the blank at that index of the text (see breakLines).
 bool breaksAtBlank(const std::u32string& text, std::size_t blank)
 {
@@ -62,6 +44,23 @@ std::int32_t TextFitter::smallestSize(std::int32_t pixelSize)
 {
     const auto shared = static_cast<std::int32_t>(std::ceil(static_cast<float>(pixelSize) * SMALLEST_SHARE));
     return std::min(pixelSize, std::max(SMALLEST_READABLE, shared));
+}
+
+// The widths of the line's starts are summed once, in the order lineWidth sums the whole line, so a
+// start measures what lineWidth would make of it.
+void TextFitter::shorten(GlyphAtlas& atlas, std::u32string& line, float width, std::int32_t pixelSize)
+{
+    std::vector<float> startWidths(line.size() + 1, 0.0f);
+    for (std::size_t i = 0; i < line.size(); ++i)
+        startWidths[i + 1] = startWidths[i] + advance(atlas, line[i], pixelSize);
+    const float ellipsis = advance(atlas, ELLIPSIS, pixelSize);
+    std::size_t kept = line.size();
+    while (kept > 0 && startWidths[kept] + ellipsis > width + TOLERANCE)
+        --kept;
+    line.resize(kept);
+    while (!line.empty() && line.back() == U' ')
+        line.pop_back();
+    line += ELLIPSIS;
 }
 
 float TextFitter::lineWidth(GlyphAtlas& atlas, const std::u32string& line, std::int32_t pixelSize)
@@ -86,17 +85,28 @@ std::vector<std::u32string> TextFitter::breakLines(GlyphAtlas& atlas, const std:
             lastBlank = std::u32string::npos;
             continue;
         }
-        std::u32string& line = lines.back();
-        line += c;
+        lines.back() += c;
         shownWidth += advance(atlas, c, pixelSize);
         if (c == U' ' && breaksAtBlank(text, at))
-            lastBlank = line.size() - 1;
-        if (wrap == Wrap::AtBlanks && shownWidth > width + TOLERANCE && lastBlank != std::u32string::npos) {
-            std::u32string rest = line.substr(lastBlank + 1);
-            line.resize(lastBlank);
-            shownWidth = 0.0f;
-            for (const char32_t moved : rest)
-                shownWidth += advance(atlas, moved, pixelSize);
+            lastBlank = lines.back().size() - 1;
+        while (wrap != Wrap::No && shownWidth > width + TOLERANCE) {
+            std::u32string& line = lines.back();
+            std::u32string rest;
+            if (lastBlank != std::u32string::npos) {
+                rest = line.substr(lastBlank + 1);
+                line.resize(lastBlank);
+            } else if (wrap == Wrap::AtBlanksOrInWords && line.size() > 1) {
+                // A word longer than a line of its own: its start that fits stays, at least a letter.
+                std::size_t kept = line.size();
+                float keptWidth = shownWidth;
+                while (kept > 1 && keptWidth > width + TOLERANCE)
+                    keptWidth -= advance(atlas, line[--kept], pixelSize);
+                rest = line.substr(kept);
+                line.resize(kept);
+            } else {
+                break;
+            }
+            shownWidth = lineWidth(atlas, rest, pixelSize);
             lines.push_back(std::move(rest));
             lastBlank = std::u32string::npos;
         }

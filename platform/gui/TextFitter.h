@@ -14,7 +14,9 @@ class GlyphAtlas;
 // the lines that fit, and the last of them ends in an ellipsis.
 class TextFitter {
 public:
-    enum class Wrap : std::uint8_t { AtBlanks, No };
+    // AtBlanksOrInWords also breaks a word too long for a line of its own where the line ends, so
+    // that every letter of the text is set.
+    enum class Wrap : std::uint8_t { AtBlanks, AtBlanksOrInWords, No };
 
     // Box: the text is fitted to its box; Clip: its lines at its size, cut where the box ends when
     // drawn (a field being typed into keeps its size while it grows).
@@ -66,6 +68,9 @@ public:
     static std::vector<std::u32string> breakLines(GlyphAtlas& atlas, const std::u32string& text, float width,
                                                   std::int32_t pixelSize, Wrap wrap);
     static float lineWidth(GlyphAtlas& atlas, const std::u32string& line, std::int32_t pixelSize);
+    // Cuts the line to its longest start that fits the width with an ellipsis after it, less the blanks
+    // it would end in, and puts the ellipsis there: some of the text is left out.
+    static void shorten(GlyphAtlas& atlas, std::u32string& line, float width, std::int32_t pixelSize);
 };
 
 } // namespace platform::gui

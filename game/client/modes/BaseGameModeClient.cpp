@@ -650,6 +650,8 @@ bool BaseGameModeClient::updateClient(float dt)
     }
     tellCursorMenuVisible(isMenuVisible());
     updateAddBotOption();
+    if (GameClient* const client = getClient())
+        m_lobby.showClosedPlaces(m_players->closedPlaces(client->getMaxNumPlayers()));
     if (m_pauseMenu)
         m_pauseMenu->update(dt);
     const bool paused = isPauseMenuOpen();

@@ -10,9 +10,9 @@ class GUI;
 
 namespace qv {
 
-// The chat panel along the bottom of a game mode: the players' chat lines, a status line when a
-// player comes or goes, and the line the local player typed. Without its movie every call does
-// nothing.
+// The chat panel along the bottom of a game mode: one list of the players' chat lines and of who came
+// or went, each whole on as many lines as it takes, and the line the local player typed. Without its
+// movie every call does nothing.
 class ChatPanel {
 public:
     // The status lines' codes, as the movie reads them.

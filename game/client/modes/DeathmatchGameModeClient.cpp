@@ -10,9 +10,9 @@
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
 #include "game/shared/DeathmatchPlayerKillPayload.h"
-#include "game/shared/DeathmatchPlayerRespawnedPayload.h"
 #include "game/shared/DeathmatchTimerStartedPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PlayerIdPayload.h"
 #include "game/shared/PostGameStartedPayload.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
@@ -219,6 +219,7 @@ void DeathmatchGameModeClient::onRoundStarted()
     DefaultGameModeClient::onRoundStarted();
     m_resultsEnabled = false;
     m_timeUp = false;
+    m_scoreBoardShown = false;
     if (m_dpcHud)
         m_dpcHud->updateRespawnTimer(-1);
     hide(m_scoreBoard);
@@ -458,8 +459,22 @@ void DeathmatchGameModeClient::onPostGameStarted(const PostGameStartedPayload& s
         for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
             if (City* const city = cityOf(*client->getPlayerAt(i)))
                 city->updateKillScore(-1);
-    if (!localPlayerHas(PLAYER_STATE_ROUND_RECORD) || !m_scoreBoard)
+    if (localPlayerHas(PLAYER_STATE_ROUND_RECORD))
+        showScoreBoard();
+}
+
+void DeathmatchGameModeClient::onResultsClosed()
+{
+    DefaultGameModeClient::onResultsClosed();
+    showScoreBoard();
+}
+
+void DeathmatchGameModeClient::showScoreBoard()
+{
+    if (!m_scoreBoard || m_scoreBoardShown)
         return;
+    m_scoreBoardShown = true;
+    hide(m_timeUpMovie);
     auto* const stats = dynamic_cast<DeathmatchGameModeStats*>(getStats().get());
     const Player* const local = getLocalPlayer();
     m_scoreBoard->show();
@@ -476,6 +491,7 @@ void DeathmatchGameModeClient::onGameRestarted()
                 city->updateKillScore(-1);
     hide(m_scoreBoard);
     m_timeUp = false;
+    m_scoreBoardShown = false;
 }
 
 // ---- the camera ----

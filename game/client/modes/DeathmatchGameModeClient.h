@@ -20,10 +20,11 @@ class DeathmatchGameModeClient : public DefaultGameModeClient {
 public:
     static constexpr float RESPAWN_PAUSE_TIME = 2.0f;
     static constexpr std::int32_t AUTORESPAWN_SHOWN_FROM = 10;
-    // At "Back in" this many seconds the challenge's Start closes: the slide onto its board and the
-    // least wait the host asks of an entry, with a second to spare for the way there and back.
-    static constexpr std::int32_t DPC_START_CLOSES_AT = 4;
-    static_assert(static_cast<float>(DPC_START_CLOSES_AT) >= RoundCamera::SLIDE_TIME + DPC_ENTRY_LEAST_WAIT + 1.0f);
+    // At "Back in" this many seconds the challenge's Start closes: the least wait the host asks of the
+    // entry that Start sends, with a second to spare for the way there and back.
+    static constexpr std::int32_t DPC_START_CLOSES_AT = 2;
+    static_assert(static_cast<float>(DPC_START_CLOSES_AT) >= DPC_ENTRY_LEAST_WAIT + 1.0f);
+    static_assert(RoundCamera::SLIDE_TIME <= DPC_WAY_ONTO_BOARD);
     static constexpr std::int32_t RESPAWN_CUE = 6;
     static constexpr std::int32_t SUDDEN_DEATH_CUE = 9;
 
@@ -65,11 +66,18 @@ public:
     bool isRespawnPauseRunning() const { return m_respawnPauseTimer.isRunning(); }
     std::size_t getPendingCityResets() const { return m_pendingCityResets.size(); }
 
+protected:
+    // The round's score board follows its results at once, over the globe: "Time up!" has had its turn.
+    void onResultsClosed() override;
+
 private:
     // The match timer at its authored size in the upper right corner.
     void placeCounter();
     void onSuddenDeathGUICommand(const std::string& command);
     void onScoreBoardCommand(const std::string& command);
+    // The round's score board, filled as the round ended, shown once a round: when its results close
+    // or when the post game starts, whichever comes first.
+    void showScoreBoard();
     void resetCity(std::uint8_t playerId);
     // Once the round's time is over no respawn comes: its countdown goes, whatever its count, and no
     // later slide shows it again.
@@ -81,6 +89,7 @@ private:
     std::shared_ptr<tamsic::gui::GUI> m_timeUpMovie;
     std::shared_ptr<tamsic::gui::GUI> m_scoreBoard;
     bool m_timeUp = false;
+    bool m_scoreBoardShown = false;
     bool m_respawning = false;
     tamsic::util::Timer m_respawnPauseTimer{RESPAWN_PAUSE_TIME};
     std::map<std::uint8_t, tamsic::util::Timer> m_pendingCityResets;

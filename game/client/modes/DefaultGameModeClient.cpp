@@ -25,9 +25,9 @@
 #include "game/context/GameContext.h"
 #include "game/shared/BaseGameModeStats.h"
 #include "game/shared/DefaultGameModeStats.h"
-#include "game/shared/DPChallengeStartedClientPayload.h"
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PlayerIdPayload.h"
 #include "game/shared/PostGameStartedPayload.h"
 #include "game/shared/PostGameUpdatePayload.h"
 #include "game/shared/Player.h"
@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -80,7 +82,7 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     handle(msg::Game_DPChallengeStartedClient, &DefaultGameModeClient::onDPChallengeStartedClient);
     handle(msg::Game_SuddenDeathStarted, &DefaultGameModeClient::onSuddenDeathStarted);
 
-    m_results = std::make_unique<ResultsScreen>(loadMovie(HudPiece::Results), [this] { showPendingHowToDPC(); });
+    m_results = std::make_unique<ResultsScreen>(loadMovie(HudPiece::Results), [this] { onResultsClosed(); });
     if (m_results->getMovie())
         connectCommands(m_results->getMovie(), [this](GUI*, const std::string& command, const std::string&) {
             m_results->onCommand(command);
@@ -535,7 +537,6 @@ void DefaultGameModeClient::onCameraSlideFinished()
             if (m_showDPCPanel)
                 if (City* const city = localCity())
                     city->showDPCLoi();
-            send(NetworkMessage(msg::Game_DPChallengeStartedClient));
             enteredChallenge = true;
         }
         // Only the slide into the challenge brings its HUD: the round's first slide and a respawn's
@@ -578,6 +579,8 @@ float DefaultGameModeClient::getResultsTimer() const
 
 // ---- the dead-puzzler challenge ----
 
+void DefaultGameModeClient::onResultsClosed() { showPendingHowToDPC(); }
+
 void DefaultGameModeClient::showPendingHowToDPC()
 {
     if (m_dpcEnabled && m_desaturationActive && m_howToMovie)
@@ -602,15 +605,20 @@ void DefaultGameModeClient::closeDPCStart()
 
 void DefaultGameModeClient::onDPChallengeStarted(const NetworkMessage& message)
 {
+    std::vector<DPCScoreRecord> scores;
     DPChallengeStartedPayload started;
-    if (!readHostPayload(message, started, "DefaultGameModeClient::onDPChallengeStarted()"))
+    auto* const stats = dynamic_cast<DefaultGameModeStats*>(getStats().get());
+    // The statistics read the update in their mode's form; without them it is passed over in the
+    // form without a deathmatch's figures.
+    const RecordReader read = stats ? stats->readChallengeStarted(message, scores) : readMessage(message, started);
+    if (!acceptHostPayload(read, "DefaultGameModeClient::onDPChallengeStarted()", LogLevel::Error))
         return;
-    if (auto* stats = dynamic_cast<DefaultGameModeStats*>(getStats().get()))
-        stats->applyPlayerUpdate(started.stats);
+    if (!stats)
+        scores = std::move(started.scores);
     if (!m_dpcEnabled)
         return;
     GameClient* const client = getClient();
-    for (const DPCScoreRecord& entry : started.scores) {
+    for (const DPCScoreRecord& entry : scores) {
         Player* const player = client ? client->getPlayerById(entry.id) : nullptr;
         if (City* const city = player ? cityOf(*player) : nullptr) {
             city->resetDPCScore();
@@ -638,6 +646,9 @@ void DefaultGameModeClient::joinDPC()
 
 void DefaultGameModeClient::startDPC()
 {
+    // The host hears of the entry as it is made, not once the slide onto the board is over: a wait for
+    // a respawn then stops running out on the way there.
+    send(NetworkMessage(msg::Game_DPChallengeStartedClient));
     hide(m_howToMovie);
     if (Globe* const globe = getGlobe())
         globe->showFog();

@@ -79,6 +79,8 @@ protected:
     void activatePlayerDPCState(Player& player);
     void deactivateDPCEffects();
     void showResults(ResultsScreen::Closing closing);
+    // The player continued from the round's results, or their time ran out: what waited behind them.
+    virtual void onResultsClosed();
     void onHowToDPCCommand(const std::string& command);
     void onPuzzleControllerSet(PuzzleController* controller) override;
     void onFreezeSystems(bool frozen) override;

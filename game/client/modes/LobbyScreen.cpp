@@ -14,8 +14,9 @@ LobbyScreen::LobbyScreen(std::shared_ptr<tamsic::gui::GUI> movie) : m_movie(std:
     m_movie->pause();
 }
 
-void LobbyScreen::restart() const
+void LobbyScreen::restart()
 {
+    m_closedShown.reset();
     if (m_movie)
         m_movie->restart();
 }
@@ -56,6 +57,16 @@ void LobbyScreen::setPlayerReady(std::int32_t island, bool ready) const
 {
     if (m_movie)
         m_movie->invokeMethod("SetPlayerReady", "%d, %d", island, ready ? 1 : 0);
+}
+
+void LobbyScreen::showClosedPlaces(const ClosedPlaces& closed)
+{
+    if (!m_movie)
+        return;
+    for (std::size_t island = 0; island < closed.size(); ++island)
+        if (!m_closedShown || (*m_closedShown)[island] != closed[island])
+            m_movie->invokeMethod("SetPlaceClosed", "%d, %d", static_cast<std::int32_t>(island), closed[island] ? 1 : 0);
+    m_closedShown = closed;
 }
 
 void LobbyScreen::setHost(bool host) const

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "game/shared/GameNetBase.h"
+
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tamsic::gui {
@@ -18,8 +22,11 @@ public:
     // The movie may be null.
     explicit LobbyScreen(std::shared_ptr<tamsic::gui::GUI> movie);
 
+    // Whether each island's row is closed: a place no player can take.
+    using ClosedPlaces = std::array<bool, GameNetBase::MAX_PLAYERS>;
+
     // Starts the movie over empty, to be filled.
-    void restart() const;
+    void restart();
     void show() const;
     void hide() const;
     bool isVisible() const;
@@ -29,6 +36,8 @@ public:
     // The island's row shows the name; an empty name shows the place open. The name comes without markup.
     void showPlayer(std::int32_t island, const std::wstring& name) const;
     void setPlayerReady(std::int32_t island, bool ready) const;
+    // An empty row reads as closed, or as open; the movie hears only of the rows that changed.
+    void showClosedPlaces(const ClosedPlaces& closed);
     void setHost(bool host) const;
     void setGameMode(std::int32_t type, bool singlePlayer) const;
     void activateStartButton(bool active) const;
@@ -37,6 +46,8 @@ public:
 
 private:
     std::shared_ptr<tamsic::gui::GUI> m_movie;
+    // What the movie was last told since it started over.
+    std::optional<ClosedPlaces> m_closedShown;
 };
 
 } // namespace qv

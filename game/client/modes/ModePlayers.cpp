@@ -7,7 +7,10 @@
 #include "game/client/world/GameView.h"
 #include "game/client/world/Globe.h"
 #include "game/context/GameContext.h"
+#include "game/shared/GlobeSlots.h"
 #include "game/shared/Player.h"
+
+#include <span>
 
 namespace qv {
 
@@ -45,8 +48,45 @@ bool ModePlayers::localPlayerHas(std::int32_t flag) const
 
 std::int32_t ModePlayers::islandIndexOf(const Player& player) const
 {
+    return islandIndexOfSlot(player.getGlobeSlot());
+}
+
+std::int32_t ModePlayers::islandIndexOfSlot(std::int32_t slot) const
+{
     Globe* const globe = getGlobe();
-    return globe ? globe->getIslandIndex(player.getGlobeSlot()) : player.getGlobeSlot();
+    return globe ? globe->getIslandIndex(slot) : slot;
+}
+
+std::array<bool, GameNetBase::MAX_PLAYERS> ModePlayers::closedPlaces(std::int32_t limit) const
+{
+    constexpr auto SLOTS = static_cast<std::size_t>(GameNetBase::MAX_PLAYERS);
+    std::array<bool, SLOTS> closed{};
+    GameClient* const client = getClient();
+    const std::span<const std::int32_t> order = globeSlotsFor(limit);
+    if (client == nullptr || order.empty())
+        return closed;
+    std::array<bool, SLOTS> held{};
+    for (std::size_t i = 0; i < client->getNumPlayers(); ++i) {
+        const std::int32_t slot = client->getPlayerAt(i)->getGlobeSlot();
+        if (slot >= 0 && static_cast<std::size_t>(slot) < SLOTS)
+            held[static_cast<std::size_t>(slot)] = true;
+    }
+    std::array<bool, SLOTS> open{};
+    auto places = static_cast<std::int64_t>(limit) - static_cast<std::int64_t>(client->getNumPlayers());
+    for (const std::int32_t slot : order) {
+        if (places <= 0)
+            break;
+        if (!held[static_cast<std::size_t>(slot)]) {
+            open[static_cast<std::size_t>(slot)] = true;
+            --places;
+        }
+    }
+    for (std::size_t slot = 0; slot < SLOTS; ++slot) {
+        const std::int32_t island = islandIndexOfSlot(static_cast<std::int32_t>(slot));
+        if (island >= 0 && static_cast<std::size_t>(island) < SLOTS)
+            closed[static_cast<std::size_t>(island)] = !held[slot] && !open[slot];
+    }
+    return closed;
 }
 
 void ModePlayers::follow(Player& player)

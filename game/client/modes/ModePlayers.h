@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/core/Connection.h"
+#include "game/shared/GameNetBase.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +40,10 @@ public:
     // The local player exists and carries the state flag.
     bool localPlayerHas(std::int32_t flag) const;
     std::int32_t islandIndexOf(const Player& player) const;
+    // Whether each island's place is closed, by island: every empty place of a game at that player
+    // limit, and otherwise every empty one past the places the next players get (the host gives the
+    // limit's globe slots in their order). None while the limit is not known.
+    std::array<bool, GameNetBase::MAX_PLAYERS> closedPlaces(std::int32_t limit) const;
 
     // The accept announces every player it listed once more: each is taken in once.
     void markJoined(const Player& player) { m_joined.insert(&player); }
@@ -56,6 +62,8 @@ public:
     void clearLateInRound() const;
 
 private:
+    std::int32_t islandIndexOfSlot(std::int32_t slot) const;
+
     GameContext* m_context;
     GameView* m_gameView;
     Hooks m_hooks;

@@ -48,7 +48,7 @@ void SpectateDisplay::onStateUpdate(const SpectateStateUpdatePayload& update, co
         hide(m_movie);
         hide(m_quickmenu);
         if (viewer.singlePlayerGame && code != NO_CODE && time > 0.0f)
-            setQuickmenuState(update);
+            setQuickmenuState(update, viewer);
         m_code = code;
         return;
     }
@@ -56,7 +56,7 @@ void SpectateDisplay::onStateUpdate(const SpectateStateUpdatePayload& update, co
         code = 1;
     const bool textOnly = code == 2 || (code >= 9 && code <= 12);
     if (!textOnly && m_quickmenu) {
-        setQuickmenuState(update);
+        setQuickmenuState(update, viewer);
         m_quickmenu->show();
     }
     if (m_movie) {
@@ -67,13 +67,14 @@ void SpectateDisplay::onStateUpdate(const SpectateStateUpdatePayload& update, co
     m_code = code;
 }
 
-void SpectateDisplay::setQuickmenuState(const SpectateStateUpdatePayload& update)
+void SpectateDisplay::setQuickmenuState(const SpectateStateUpdatePayload& update, const Viewer& viewer)
 {
     if (!m_quickmenu)
         return;
     m_quickmenu->restart();
-    m_quickmenu->invokeMethod("SetSpectateGuiState", "%d, %d, %d, %d", std::int32_t{update.gameModeType},
-        tamsic::util::truncateToInt32(std::floor(update.time)), std::int32_t{update.limit}, update.modifiers);
+    m_quickmenu->invokeMethod("SetSpectateGuiState", "%d, %d, %d, %d, %d", std::int32_t{update.gameModeType},
+        tamsic::util::truncateToInt32(std::floor(update.time)), std::int32_t{update.limit}, update.modifiers,
+        viewer.singlePlayerGame ? 1 : 0);
     m_quickmenuFilled = true;
 }
 

@@ -42,8 +42,9 @@ public:
     const std::shared_ptr<tamsic::gui::GUI>& getQuickmenu() const { return m_quickmenu; }
 
 private:
-    // The mode, the round's length and the player limit the update carries, into the quick menu.
-    void setQuickmenuState(const SpectateStateUpdatePayload& update);
+    // The mode, the round's length and the player limit the update carries, into the quick menu; a
+    // single-player game's mode is named as the single-player screen named it.
+    void setQuickmenuState(const SpectateStateUpdatePayload& update, const Viewer& viewer);
 
     std::shared_ptr<tamsic::gui::GUI> m_movie;
     std::shared_ptr<tamsic::gui::GUI> m_quickmenu;

@@ -80,10 +80,17 @@ TutorialGameModeClient::~TutorialGameModeClient()
         m_profile->enableStatsRecording();
 }
 
+// The robot waits in the lobby with the player: the tutorial can start with him its one human.
 bool TutorialGameModeClient::canStart()
 {
     GameClient* const client = getClient();
-    return getLocalPlayer() != nullptr && client && client->getNumPlayers() == 1;
+    if (getLocalPlayer() == nullptr || client == nullptr)
+        return false;
+    std::size_t humans = 0;
+    for (std::size_t i = 0; i < client->getNumPlayers(); ++i)
+        if (!client->getPlayerAt(i)->isBot())
+            ++humans;
+    return humans == 1;
 }
 
 void TutorialGameModeClient::createStats() { setStats(std::make_shared<DefaultGameModeStats>()); }

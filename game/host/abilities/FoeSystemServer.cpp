@@ -1,4 +1,5 @@
 #include "game/host/abilities/FoeSystemServer.h"
+#include "game/shared/PlayerIdPayload.h"
 
 #include "engine/core/ConfigFile.h"
 #include "engine/network/NetworkMessage.h"
@@ -6,7 +7,6 @@
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
-#include "game/shared/FoeRepairBonusStartedPayload.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,6 +6,7 @@
 #include "game/shared/ClientRequest.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/GameSettingsRecord.h"
+#include "game/shared/PlayerIdPayload.h"
 #include "game/shared/ResourceKind.h"
 
 #include <cstdint>
@@ -33,7 +34,6 @@ class BaseGameModeServer;
 class BotControllerFactory;
 struct PlayerChangeCityRequestPayload;
 struct PlayerChangeReadyRequestPayload;
-struct PlayerKickRequestPayload;
 class ServerPlayer;
 
 // The host's side of one networked match. It hosts the session, keeps the server players, routes

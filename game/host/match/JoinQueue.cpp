@@ -5,9 +5,9 @@
 #include "engine/session/SessionPlayer.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/GlobeSlots.h"
 
 #include <algorithm>
-#include <array>
 
 namespace qv {
 
@@ -15,24 +15,8 @@ using tamsic::session::SessionPlayer;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
-namespace {
-
-// Globe slots tried in order for each player limit: the players spread over the globe.
-const std::array<std::vector<std::int32_t>, 6> GLOBE_SLOTS = {{
-    {0},
-    {0, 3},
-    {0, 2, 4},
-    {0, 3, 4, 1},
-    {0, 3, 4, 1, 2},
-    {0, 3, 4, 1, 2, 5},
-}};
-
-} // namespace
-
 std::int32_t JoinQueue::findFreeGlobeSlot(std::int32_t maxPlayers, const std::vector<ServerPlayer*>& players) const
 {
-    if (maxPlayers < 1 || maxPlayers > static_cast<std::int32_t>(GLOBE_SLOTS.size()))
-        return -1;
     const auto taken = [this, &players](std::int32_t slot) {
         for (const ServerPlayer* player : players)
             if (player->getGlobeSlot() == slot)
@@ -40,7 +24,7 @@ std::int32_t JoinQueue::findFreeGlobeSlot(std::int32_t maxPlayers, const std::ve
         return std::any_of(m_players.begin(), m_players.end(),
             [slot](const auto& entry) { return entry.second->getGlobeSlot() == slot; });
     };
-    for (const std::int32_t slot : GLOBE_SLOTS[static_cast<std::size_t>(maxPlayers - 1)])
+    for (const std::int32_t slot : globeSlotsFor(maxPlayers))
         if (!taken(slot))
             return slot;
     return -1;

@@ -14,9 +14,9 @@
 #include "game/shared/ChallengeEntry.h"
 #include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
 #include "game/shared/DeathmatchPlayerKillPayload.h"
-#include "game/shared/DeathmatchPlayerRespawnedPayload.h"
 #include "game/shared/DeathmatchTimerStartedPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PlayerIdPayload.h"
 #include "game/shared/RecordStream.h"
 
 #include <algorithm>
@@ -578,10 +578,7 @@ void DeathmatchGameModeServer::updateAutoRespawnTimers(float dt)
         timer.update(dt);
         const std::int32_t after = secondsToWait(timer);
         if ((starting || before != after) && !timer.isFinished())
-            if (const ServerPlayer* const player = getServer()->getPlayer(id)) {
-                getServer()->sendToPlayer(*player,
-                    makeMessage(DeathmatchAutorespawnTimerUpdatePayload{.seconds = after}), GameServer::SEND_MODE);
-            }
+            sendSecondsToWait(id, after);
         if (timer.isFinished()) {
             timer.stop();
             due.push_back(id);
@@ -589,6 +586,13 @@ void DeathmatchGameModeServer::updateAutoRespawnTimers(float dt)
     }
     for (const std::uint8_t id : due)
         respawnPlayer(id);
+}
+
+void DeathmatchGameModeServer::sendSecondsToWait(std::uint8_t id, std::int32_t seconds) const
+{
+    if (const ServerPlayer* const player = getServer()->getPlayer(id))
+        getServer()->sendToPlayer(
+            *player, makeMessage(DeathmatchAutorespawnTimerUpdatePayload{.seconds = seconds}), GameServer::SEND_MODE);
 }
 
 // ---- the challenge's award ----
@@ -626,9 +630,31 @@ void DeathmatchGameModeServer::awardDPCResources(std::uint8_t playerId, std::int
 void DeathmatchGameModeServer::startPlayerDPC(ServerPlayer& player)
 {
     DefaultGameModeServer::startPlayerDPC(player);
+    // A human enters when most of his wait is gone: what is left would not take a mission on the
+    // challenge's board. A bot enters at a time of its own.
+    if (!player.isBot())
+        leaveTimeForAMission(player.getId());
     // One who enters after a completion waits for the next mission with those who were in already.
     if (m_challengersHeld)
         holdForNextMission(player.getId());
+}
+
+void DeathmatchGameModeServer::leaveTimeForAMission(std::uint8_t id)
+{
+    const auto found = m_autoRespawnTimers.find(id);
+    if (found == m_autoRespawnTimers.end())
+        return;
+    tamsic::util::Timer& timer = found->second;
+    const float least = DPC_WAY_ONTO_BOARD + leastWaitForAMission();
+    if (!timer.isRunning() || timer.getRemaining() >= least)
+        return;
+    // The wait is lengthened, not started again: the award still goes by the share of it he waited.
+    tamsic::util::Timer longer(timer.getElapsed() + least);
+    longer.setElapsed(timer.getElapsed());
+    if (timer.isPaused())
+        longer.pause();
+    timer = longer;
+    sendSecondsToWait(id, secondsToWait(timer));
 }
 
 bool DeathmatchGameModeServer::isTooLateForDPC(const ServerPlayer& player) const
@@ -649,11 +675,11 @@ void DeathmatchGameModeServer::holdForNextMission(std::uint8_t id)
         return;
     // The wait for the next mission (what is left of the completed one's countdown, then the pause
     // before the next) is credited up front as that and a second: one who enters late gets only the
-    // wait still to come. What is left is never cut below the countdown and a second, so that a held
-    // player still has time for the next mission.
+    // wait still to come. What is left is never cut below the least wait for a mission, so that a
+    // held player still has time for the next one.
     const DPCMission* const mission = getCurrentMission();
     const float wait = mission != nullptr && mission->getRemaining() >= 0.0f ? mission->getRemaining() : countdown;
-    timer.setElapsed(std::min(timer.getElapsed() + wait + 1.0f, timer.getDuration() - countdown - 1.0f));
+    timer.setElapsed(std::min(timer.getElapsed() + wait + 1.0f, timer.getDuration() - leastWaitForAMission()));
     timer.pause();
 }
 

@@ -15,8 +15,10 @@ class DeathmatchGameModeStats;
 // The deathmatch rules on the host: one timed round in which a destroyed city is out only for a
 // while. Its player plays the dead-puzzler challenge and is respawned automatically after a fixed
 // time, or at once with resources when he completes a mission; every kill counts for the attacker.
-// A completion holds the others in the challenge until the next mission exists (their countdown
-// shortened by the wait); a player who stays out of the challenge keeps his countdown.
+// A human entering the challenge with less than a mission's countdown and a second of his wait left
+// once he is on its board is given that much, so that he can play a mission there (bots keep their
+// own timing). A completion holds the others in the challenge until the next mission exists (their
+// countdown shortened by the wait); a player who stays out of the challenge keeps his countdown.
 // When the match timer runs out the most kills win; a tie goes to sudden death among the tied.
 class DeathmatchGameModeServer : public DefaultGameModeServer {
 public:
@@ -101,6 +103,13 @@ private:
     void updateAutoRespawnTimers(float dt);
     // A challenger's auto-respawn waits for the next mission, shortened by the wait.
     void holdForNextMission(std::uint8_t id);
+    // The least wait for his respawn that a player in the challenge keeps for a mission: its
+    // countdown and a second.
+    float leastWaitForAMission() const { return getDPCMissionCountdownTime() + 1.0f; }
+    // A player entering the challenge with less than that left once he is on its board is given that
+    // much, and told his new "Back in".
+    void leaveTimeForAMission(std::uint8_t id);
+    void sendSecondsToWait(std::uint8_t id, std::int32_t seconds) const;
     // Neither the wait before sudden death, nor sudden death, nor the wait before the round end.
     bool isPlayLive() const;
     DeathmatchGameModeStats* deathmatchStats() const;

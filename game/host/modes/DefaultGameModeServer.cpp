@@ -15,13 +15,15 @@
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/host/match/StarRainSystemServer.h"
-#include "game/shared/DPChallengeStartedClientPayload.h"
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/PlayerIdPayload.h"
 #include "game/shared/RecordStream.h"
 #include "game/shared/RoundProfileStatsPayload.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -227,13 +229,17 @@ void DefaultGameModeServer::onPlayerKilled(ServerPlayer& player)
 
 void DefaultGameModeServer::sendDPChallengeStarted(ServerPlayer& player)
 {
-    DPChallengeStartedPayload started;
-    started.stats.id = player.getId();
-    if (auto* stats = dynamic_cast<DefaultGameModeStats*>(getStats().get()))
-        started.stats = stats->playerUpdate(player.getId());
+    std::vector<DPCScoreRecord> scores;
     for (const ServerPlayer* other : players())
-        started.scores.push_back({.id = other->getId(), .score = other->getDPCScore()});
-    getServer()->sendToPlayer(player, makeMessage(started), GameServer::SEND_MODE);
+        scores.push_back({.id = other->getId(), .score = other->getDPCScore()});
+    if (auto* const stats = dynamic_cast<DefaultGameModeStats*>(getStats().get())) {
+        getServer()->sendToPlayer(player, stats->challengeStartedMessage(player.getId(), std::move(scores)), GameServer::SEND_MODE);
+    } else {
+        DPChallengeStartedPayload bare;
+        bare.stats.player.id = player.getId();
+        bare.scores = std::move(scores);
+        getServer()->sendToPlayer(player, makeMessage(bare), GameServer::SEND_MODE);
+    }
     m_dpcInvited.insert(player.getId());
     // His client fills a fresh board as he starts the challenge.
     player.expectBoardFill();

@@ -100,11 +100,16 @@ BotServerPlayer* TutorialGameModeServer::bot() const
 
 // ---- the players ----
 
+// The tutorial's bot waits in the lobby with its human: the game can start with its one human.
 bool TutorialGameModeServer::canStart()
 {
     const std::size_t players = getServer()->getNumPlayers();
     log(LogLevel::Trace, "TutorialGameModeServer::canStart() - players: ", players);
-    return players == 1;
+    std::size_t humans = 0;
+    for (std::size_t i = 0; i < players; ++i)
+        if (!getServer()->getPlayerAt(i)->isBot())
+            ++humans;
+    return humans == 1;
 }
 
 void TutorialGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>& player)
@@ -122,6 +127,11 @@ void TutorialGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>&
         board->setStarsPermanent(true);
     player->setImmortal(1);
     getServer()->getSession()->setAcceptingPlayers(false);
+    // The bot joins the lobby with him, as a solo brawl's bots do: the lobby lists who will play.
+    if (!areBotsAdded()) {
+        setBotsAdded();
+        addTutorialBot();
+    }
 }
 
 void TutorialGameModeServer::onPlayerReadyChanged(ServerPlayer& player)
@@ -168,15 +178,6 @@ void TutorialGameModeServer::addTutorialBot()
 }
 
 // ---- the round ----
-
-void TutorialGameModeServer::onRoundStarted()
-{
-    DefaultGameModeServer::onRoundStarted();
-    if (areBotsAdded())
-        return;
-    setBotsAdded();
-    addTutorialBot();
-}
 
 void TutorialGameModeServer::update(float dt)
 {

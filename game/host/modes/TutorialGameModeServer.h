@@ -47,7 +47,6 @@ public:
 
     // GameMode
     bool canStart() override;
-    void onRoundStarted() override;
     void update(float dt) override;
     GameModeType getGameModeType() const override { return GameModeType::Tutorial; }
     void createStats() override;

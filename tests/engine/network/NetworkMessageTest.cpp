@@ -61,6 +61,41 @@ TEST(NetworkMessageTest, EveryTypeRoundTripsAfterAnOddBit)
     EXPECT_EQ(copy.readAddress(), NetworkAddress("10.0.0.1", 2345));
 }
 
+// Whole bytes written and read at every bit offset are the bits one by one, most significant first:
+// the same stored bytes as writing each bit alone, and read back so, numbers and blocks alike. Each
+// message takes a payload the one before it left full of other bytes.
+TEST(NetworkMessageTest, BytesAtEveryBitOffsetAreTheirBitsInOrder)
+{
+    const std::vector<std::uint8_t> block = {0xFF, 0x00, 0xA5, 0x5A, 0x81, 0x7E};
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        NetworkMessage whole(1);
+        NetworkMessage bitByBit(1);
+        for (std::size_t i = 0; i < offset; ++i) {
+            whole.writeBool(i % 2 == 0);
+            bitByBit.writeBool(i % 2 == 0);
+        }
+        whole.writeBytes(block.data(), block.size(), LengthPrefix::None);
+        whole.writeInt32(-123456789);
+        std::vector<std::uint8_t> expected = block;
+        for (int shift = 0; shift < 32; shift += 8)
+            expected.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(-123456789) >> shift));
+        for (const std::uint8_t byte : expected) {
+            for (int bit = 7; bit >= 0; --bit)
+                bitByBit.writeBool(((byte >> bit) & 1) != 0);
+        }
+        EXPECT_EQ(bytesOf(whole), bytesOf(bitByBit));
+
+        whole.setReadPosition(offset);
+        std::vector<std::uint8_t> read(block.size());
+        EXPECT_TRUE(whole.readRaw(read.data(), read.size()));
+        EXPECT_EQ(read, block);
+        EXPECT_EQ(whole.readInt32(), -123456789);
+        std::int8_t past = 0;
+        EXPECT_FALSE(whole.tryRead(past));
+    }
+}
+
 TEST(NetworkMessageTest, StringsAreCountedAndWideStringsAreUtf16Units)
 {
     NetworkMessage empty(1);

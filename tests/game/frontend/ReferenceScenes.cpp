@@ -56,14 +56,16 @@ std::string pastTheIntro()
            "press 32\n";
 }
 
-std::string pilotsProfile()
+std::string aProfileNamed(const std::string& name)
 {
     return pastTheIntro() + "wait shown ProfileMenu.gfx\n"
-                            "call ProfileMenu.gfx EnterProfileName Pilot\n"
+                            "call ProfileMenu.gfx EnterProfileName " + name + "\n"
                             "send ProfileMenu.gfx AddProfile 2\n"
                             "send ProfileMenu.gfx ProfileChoosen 0,0\n"
                             "wait shown MainMenu.gfx\n";
 }
+
+std::string pilotsProfile() { return aProfileNamed("Pilot"); }
 
 std::string intoTheTutorialsBasics()
 {
@@ -91,10 +93,10 @@ std::string click(int x, int y)
     return "mouse move " + std::to_string(x) + " " + std::to_string(y) + "\nwait steps 1\nmouse down left\nmouse up left\n";
 }
 
-std::string toTheLanList(const ScreenSize& screen)
+std::string toTheLanList(const ScreenSize& screen, const std::string& player)
 {
     const double scale = screen.height / 480.0;
-    return "limit 60\n" + pilotsProfile() +
+    return "limit 60\n" + aProfileNamed(player) +
            "send MainMenu.gfx Multiplayer\n"
            "wait shown MultiPlayerOptions.gfx\n"
            "send MultiPlayerOptions.gfx JoinGame\n"
@@ -192,8 +194,9 @@ std::string theTutorialsShieldDomes()
            "send GameLobbyMenu.gfx StartGame\n"
            "wait call CityInfo.gfx RepairShield 100\n"
            "wait call CityInfo.gfx RepairShield 100\n"
+           "wait call TutorialBasics.gfx StartTutorialBasics\n"
            "mouse move 8 8\n"
-           "wait steps 300\n"
+           "wait steps 120\n"
            "shot shield_domes\n";
 }
 
@@ -487,6 +490,47 @@ std::string aChatLineInTheLobby()
                            "wait call Chat.gfx AddChatMessage hello everyone\n"
                            "wait call DeathmatchCounter.gfx UpdateDeathmatchTimer\n"
                            "shot lobby\n");
+}
+
+// Each shoots once the answer has come back to it, then says so by its Ready, which the chat does not
+// show, and stays until the other's Ready comes (the other player's island is the third after one's
+// own): a game that left earlier would put its leaving in the other's chat. The host, whose leaving
+// closes the game, waits for the joiner to leave first.
+std::string aLongChatLineHosted()
+{
+    return "limit 60\n" + aProfileNamed("Vera") +
+           "send MainMenu.gfx Multiplayer\n"
+           "wait shown MultiPlayerOptions.gfx\n"
+           "send MultiPlayerOptions.gfx CreateGame\n"
+           "wait shown GameCreationMultiPlayer.gfx\n"
+           "send GameCreationMultiPlayer.gfx HostGame true\n"
+           "lockstep\n"
+           "wait shown GameLobbyMenu.gfx\n"
+           "wait call Chat.gfx AddStatusMessage Magnus\n"
+           "text Welcome, Magnus! Ready for a round?\npress 13\n"
+           "wait call Chat.gfx AddChatMessage Good game, everyone!\n"
+           "wait steps 30\n"
+           "shot chat_long_line_host_frame\n"
+           "send GameLobbyMenu.gfx Ready\n"
+           "wait call GameLobbyMenu.gfx SetPlayerReady 3,1\n"
+           "wait log A player has left the session\n";
+}
+
+std::string aLongChatLineJoined()
+{
+    return toTheLanList({}, "Magnus Wikstrom") +
+           "wait call ServerList.gfx AddGame Vera's game\n"
+           "send ServerList.gfx JoinGame $1,$2\n"
+           "lockstep\n"
+           "wait shown GameLobbyMenu.gfx\n"
+           "wait call Chat.gfx AddChatMessage Welcome\n"
+           "text " + LONG_CHAT_LINE + "\npress 13\n"
+           "mouse move 600 200\n"
+           "wait call Chat.gfx AddChatMessage Good game, everyone!\n"
+           "wait steps 30\n"
+           "shot chat_long_line_joiner_frame\n"
+           "send GameLobbyMenu.gfx Ready\n"
+           "wait call GameLobbyMenu.gfx SetPlayerReady 3,1\n";
 }
 
 // The world's clock starts with the join that shows the lobby, so the shot is taken a fixed number of

@@ -27,6 +27,8 @@ struct WindowPixel {
 // The intro skipped with a key as soon as it shows, as a player may: its eight seconds are the same in
 // every run and no shot is taken of them.
 std::string pastTheIntro();
+// A profile of that name made and chosen, and the main menu shown.
+std::string aProfileNamed(const std::string& name);
 // A profile named Pilot made and chosen, and the main menu shown.
 std::string pilotsProfile();
 // The profile made, the basics of the tutorial chosen from the menus and the player ready in its lobby.
@@ -37,9 +39,10 @@ std::string intoASoloBrawlsRound();
 // A click where the pointer was moved a step before: the game's cursor follows the window's pointer
 // once a step, and a button goes where the cursor is.
 std::string click(int x, int y);
-// From the main menu to the list of LAN games answering on loopback. The list's own button turns it to
-// the LAN games, so it names them; the button's place grows with a 4:3 window.
-std::string toTheLanList(const ScreenSize& screen = {});
+// From the game's start, with a profile of that name, to the list of LAN games answering on loopback.
+// The list's own button turns it to the LAN games, so it names them; the button's place grows with a
+// 4:3 window.
+std::string toTheLanList(const ScreenSize& screen = {}, const std::string& player = "Pilot");
 // From the LAN list into Vera's game, readied; once the round is counted in the player points at a
 // rival's city and fires the match's one missile from the menu that opens there, as soon as it opens
 // (once the city may be targeted), then rests the pointer off the globe.
@@ -91,6 +94,13 @@ std::string theServerListOfThreeLanGames();
 // shows.
 std::string inTheLobbyOfSix(const std::string& onceTheLobbyShows);
 std::string aChatLineInTheLobby();
+// A LAN game hosted from the menus by Vera and joined from the LAN list by Magnus Wikstrom: she welcomes
+// him in the lobby's chat, he answers with a line as long as the chat's field takes, and each shoots
+// the chat once the answer has come back from the host.
+inline const std::string LONG_CHAT_LINE =
+    "Good game, everyone! Shall we play one more round against the hard bots, or would anyone else like to host the next one?";
+std::string aLongChatLineHosted();
+std::string aLongChatLineJoined();
 std::string theGlobeOfSixPlayers();
 std::string theScoreBoardOfAMatchWonWithOneKill();
 std::string theDeadPuzzlerHud();

@@ -397,9 +397,11 @@ class ReferenceShotsTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
+        for (const pid_t pid : {m_pid, m_secondPid}) {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
         }
     }
 
@@ -442,13 +444,20 @@ protected:
     // The exit code of the scripted run; -1 when it did not end in time.
     int run(const testsupport::PumpSteps& alongside = {})
     {
-        const std::string home = (m_folder / "home").string();
-        const std::string documents = (m_folder / "home" / "Documents").string();
-        const std::string runtime = (m_folder / "run").string();
-        const std::string out = (m_folder / "out.txt").string();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            if (::chdir(m_folder.c_str()) != 0)
+        m_pid = start(m_folder);
+        return finish(m_pid, alongside);
+    }
+
+    // The scripted game started in its folder, as prepare made it.
+    static pid_t start(const fs::path& folder)
+    {
+        const std::string home = (folder / "home").string();
+        const std::string documents = (folder / "home" / "Documents").string();
+        const std::string runtime = (folder / "run").string();
+        const std::string out = (folder / "out.txt").string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(folder.c_str()) != 0)
                 ::_exit(126);
             ::setenv("HOME", home.c_str(), 1);
             ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
@@ -461,18 +470,25 @@ protected:
                     "--interpolation", "0.5", "script.txt", static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        return pid;
+    }
+
+    // The exit code of the started run; -1 when it did not end in time.
+    int finish(pid_t& pid, const testsupport::PumpSteps& alongside = {})
+    {
         // Software drawing is slow: the run gets several of the pump's bounds, and its script has its own.
         constexpr int BOUNDS = 10;
         testsupport::PumpSteps steps = alongside;
         steps.emplace_back(m_master.stepper());
-        return testsupport::waitForExit(m_pid, steps, BOUNDS);
+        return testsupport::waitForExit(pid, steps, BOUNDS);
     }
 
-    std::string report() const
+    std::string report() const { return report(m_folder); }
+    static std::string report(const fs::path& folder)
     {
-        return "--- out:\n" + testsupport::readDataFile((m_folder / "out.txt").string()) + "--- log:\n" +
-               testsupport::readDataFile((m_folder / "tamsic.log").string()) + "--- movie calls:\n" +
-               testsupport::readDataFile((m_folder / "movieCalls.log").string());
+        return "--- " + folder.filename().string() + " out:\n" + testsupport::readDataFile((folder / "out.txt").string()) +
+               "--- log:\n" + testsupport::readDataFile((folder / "tamsic.log").string()) + "--- movie calls:\n" +
+               testsupport::readDataFile((folder / "movieCalls.log").string());
     }
 
     // Runs the script to its end in a folder of its own, as prepare and run do, with the loopback master
@@ -508,6 +524,8 @@ protected:
     testsupport::LoopbackMasterServer m_master;
     fs::path m_folder;
     pid_t m_pid = -1;
+    // The second game of a scene that two play at once.
+    pid_t m_secondPid = -1;
 };
 
 TEST_F(ReferenceShotsTest, TheLocalBoardOfASoloBrawlAsItsRoundStarts)
@@ -570,8 +588,8 @@ TEST_F(ReferenceShotsTest, ADeadCityWithItsHaloWhileMissilesFlyRoundIt)
 }
 
 // Deathmatch players start without a shield and a shield only grows while it lasts, so the domes are
-// shot in the basic tutorial, whose two players get the rules' start shield a moment into the round:
-// a translucent dome stands over each city, its island showing through it.
+// shot in the basic tutorial, whose two players get the rules' start shield a moment into the round,
+// once its first lesson shows: a translucent dome stands over each city, its island showing through it.
 TEST_F(ReferenceShotsTest, AShieldRaisedOverEachCityOfTheTutorialsMatch)
 {
     ASSERT_NO_FATAL_FAILURE(runScene(scenes::theTutorialsShieldDomes()));
@@ -753,6 +771,35 @@ constexpr PixelBox PAUSE_MENU_EMPTY_BOX{312, 136, 240, 260};
     if (!platform::gl::writePng(crop.string(), part, problem))
         return ::testing::AssertionFailure() << problem;
     return ::testing::AssertionSuccess();
+}
+
+// A LAN game hosted from the menus, which a second game joins from its LAN list: the host welcomes the
+// joiner in the lobby's chat and he answers with a line as long as the chat's field takes, after a
+// name as long as a profile takes. Each player's chat shows that line whole on its five lines, the
+// lines before it scrolled up and out of the list as far as it needs. The shots are of the chat alone,
+// the world behind it left out.
+TEST_F(ReferenceShotsTest, ALongChatLineShowsWholeForTheHostAndTheJoiner)
+{
+    ASSERT_TRUE(m_master.started);
+    const std::int32_t lanPort = testsupport::freeUdpPort();
+    ASSERT_GT(lanPort, 0);
+    const RuleSettings rules = {{"LanServerPort", std::to_string(lanPort)}};
+    ASSERT_NO_FATAL_FAILURE(prepare(scenes::aLongChatLineHosted(), rules, "host"));
+    const fs::path host = m_folder;
+    ASSERT_NO_FATAL_FAILURE(prepare(scenes::aLongChatLineJoined(), rules, "joiner"));
+    const fs::path joiner = m_folder;
+    m_pid = start(host);
+    m_secondPid = start(joiner);
+    ASSERT_EQ(finish(m_secondPid), 0) << report(joiner) << report(host);
+    ASSERT_EQ(finish(m_pid), 0) << report(host);
+    // The chat in the lower left corner of a 640 x 480 window.
+    constexpr PixelBox CHAT_BOX{0, 361, 232, 119};
+    for (const auto& [folder, shot] : {std::pair{host, "chat_long_line_host"}, std::pair{joiner, "chat_long_line_joiner"}}) {
+        SCOPED_TRACE(shot);
+        m_folder = folder;
+        ASSERT_TRUE(cropShot(folder / (std::string(shot) + "_frame.png"), folder / (std::string(shot) + ".png"), CHAT_BOX));
+        expectShot(shot);
+    }
 }
 
 // The rules of Vera's game played for one kill: a city falls to one missile, which arrives in three

@@ -31,7 +31,7 @@ struct Entry {
     }
 };
 
-// One field of every kind, a nested record, a list and a check of its own.
+// One field of every kind, one of them with a bound, a nested record and a list.
 struct Sample {
     std::uint8_t id = 0;
     std::int8_t offset = 0;
@@ -49,14 +49,14 @@ struct Sample {
         stream.field("id", id);
         stream.field("offset", offset);
         stream.field("code", code);
-        stream.field("amount", amount);
+        stream.field("amount", amount, qv::atLeast(0), "a negative amount");
         stream.field("time", time);
         stream.field("ready", ready);
         stream.field("name", name, 8);
         stream.padding("gap", 2);
         stream.record("first", first);
         stream.list("entries", entries, 3);
-        return stream.require(amount >= 0, "a negative amount");
+        return stream.isValid();
     }
 };
 
@@ -91,7 +91,7 @@ RecordReader read(const NetworkMessage& message, Sample& sample)
     return reader;
 }
 
-// A wide value with a check of its own, then a narrow one.
+// A wide value with a bound, then a narrow one.
 struct WideThenNarrow {
     std::int32_t wide = -1;
     std::uint8_t narrow = 7;
@@ -99,8 +99,7 @@ struct WideThenNarrow {
     template <qv::RecordStream Stream>
     bool serialize(Stream& stream)
     {
-        stream.field("wide", wide);
-        stream.require(wide != 0, "wide ", wide, " out of range");
+        stream.field("wide", wide, [](std::int32_t value) { return value != 0; }, "wide ", wide, " out of range");
         stream.field("narrow", narrow);
         return stream.isValid();
     }
@@ -212,18 +211,11 @@ TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReas
                 return written(sample);
             },
             false, "entries: a count of 4 is more than the record takes"},
-        {"the record's own check, after the first failure",
+        {"a field's bound, before a later failure",
             [] {
                 Sample sample = filled();
                 sample.amount = -1;
                 sample.time = std::numeric_limits<float>::infinity();
-                return written(sample);
-            },
-            false, "time is not a finite number"},
-        {"the record's own check",
-            [] {
-                Sample sample = filled();
-                sample.amount = -1;
                 return written(sample);
             },
             false, "a negative amount"},

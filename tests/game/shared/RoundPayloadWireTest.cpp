@@ -7,16 +7,15 @@
 #include "game/shared/DPChallengeMissionCompletedPayload.h"
 #include "game/shared/DPChallengeMissionPlayerComboPayload.h"
 #include "game/shared/DPChallengeMissionStartedPayload.h"
-#include "game/shared/DPChallengeStartedClientPayload.h"
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchAutorespawnTimerUpdatePayload.h"
 #include "game/shared/DeathmatchPlayerKillPayload.h"
-#include "game/shared/DeathmatchPlayerRespawnedPayload.h"
 #include "game/shared/DeathmatchTimerStartedPayload.h"
 #include "game/shared/DefaultGameModeStats.h"
 #include "game/shared/GameRoundStartedPayload.h"
 #include "game/shared/PauseTutorialPayload.h"
 #include "game/shared/Player.h"
+#include "game/shared/PlayerIdPayload.h"
 #include "game/shared/PostGameStartedPayload.h"
 #include "game/shared/PostGameUpdatePayload.h"
 #include "game/shared/RecordStream.h"
@@ -117,8 +116,7 @@ NetworkMessage challengeStarted()
     stats.startGame(3);
     stats.startRound();
     stats.startRound();
-    return qv::makeMessage(qv::DPChallengeStartedPayload{
-        .stats = stats.playerUpdate(dead.getId()), .scores = {{.id = 5, .score = 40}, {.id = 200, .score = -3}}});
+    return stats.challengeStartedMessage(dead.getId(), {{.id = 5, .score = 40}, {.id = 200, .score = -3}});
 }
 
 std::vector<WireCase> tutorialAndChallengeCases()
@@ -279,7 +277,7 @@ TEST(RoundPayloadWireTest, ReadingRefusesWhatNoHostOrClientSends)
         {"more challenge scores than players",
             refusalOf<qv::DPChallengeStartedPayload>([](NetworkMessage& m) {
                 qv::RecordWriter stats(m);
-                static_cast<void>(qv::PlayerStatsUpdateRecord{}.serialize(stats));
+                static_cast<void>(qv::PlayerStatsUpdateRecord<qv::RoundStatsForm::Default>{}.serialize(stats));
                 m.writeInt32(7);
                 for (int i = 0; i < 7; ++i) {
                     m.writeInt8(i);

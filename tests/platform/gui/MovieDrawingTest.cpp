@@ -445,6 +445,113 @@ TEST_F(MovieDrawingTest, ALongTextIsSetOnceUntilItChanges)
     EXPECT_EQ(charactersOf(grown).substr(0, 6), U"Bjorn:");
 }
 
+namespace {
+
+// A chat whose list wraps: a line said is "name: line", a player who came or went "name came" or "name
+// went", each from its own method; four lines of the list show, 784 pixels wide (its 400 units drawn
+// at twice their size, less its margins).
+const std::string WRAPPING_CHAT = "text Line {0}: {1}\ntext Moved0 {0} came\ntext Moved1 {0} went\n"
+                                  "method Say nothing\nrows Say lines add text=Line\n"
+                                  "method Move nothing\nrows Move lines add text=Moved{1}\n"
+                                  "list lines 0 0 400 104 row=26 rows=50 tail=1 cols=0@0 wrap=1 size=20\n";
+
+// The letters of a text, which each draw one glyph.
+std::u32string lettersOf(const std::u16string& text)
+{
+    std::u32string letters;
+    for (const char16_t c : text)
+        if (c != u' ')
+            letters += static_cast<char32_t>(c);
+    return letters;
+}
+
+// The letters of each line the glyphs stand on, top to bottom: a glyph left of the one before starts a
+// line.
+std::vector<std::u32string> linesOf(const std::vector<Quad>& glyphs)
+{
+    std::vector<std::u32string> lines;
+    float lastX = 0.0f;
+    for (const Quad& glyph : glyphs) {
+        if (lines.empty() || glyph.area.x < lastX)
+            lines.emplace_back();
+        lines.back() += glyph.character;
+        lastX = glyph.area.x;
+    }
+    return lines;
+}
+
+} // namespace
+
+// A list that wraps shows each row whole on as many lines as its text takes: wrapped at blanks, and
+// inside a word too long for a line; the newest lines show, the oldest scrolling away a line at a time.
+// A row longer than the whole list shows its start, ending in an ellipsis. Rows added by two methods
+// read each as its own text, and a call naming no text of the movie adds no row.
+TEST_F(MovieDrawingTest, AWrappingListShowsEveryRowWholeTheOldestLinesScrollingAway)
+{
+    const auto view = load(WRAPPING_CHAT);
+    ASSERT_NE(view, nullptr);
+    std::optional<std::u16string> result;
+    const auto say = [&](const std::u16string& name, const std::u16string& line) {
+        ASSERT_TRUE(view->invoke("Say", "%ls, %ls", {name, line}, result));
+    };
+    const auto shown = [&] {
+        view->display();
+        const std::vector<Quad> glyphs = quadsOf(*view, "lines", Quad::Kind::Glyph);
+        for (const Quad& glyph : glyphs) {
+            EXPECT_GE(glyph.area.x, 50.0f);
+            EXPECT_LE(glyph.area.x + glyph.area.width, 50.0f + 800.0f);
+            EXPECT_GE(glyph.area.y, 20.0f);
+            EXPECT_LE(glyph.area.y + glyph.area.height, 20.0f + 208.0f);
+        }
+        return glyphs;
+    };
+    const auto joined = [](const std::vector<std::u32string>& lines, std::size_t from) {
+        std::u32string text;
+        for (std::size_t i = from; i < lines.size(); ++i)
+            text += lines[i];
+        return text;
+    };
+
+    const std::u16string longLine = u"This is a long chat line from me, which runs on well past the edge of the field";
+    say(u"Tomas Lind", longLine);
+    ASSERT_TRUE(view->invoke("Move", "%ls, %d", {std::u16string(u"Kira"), 0}, result));
+    ASSERT_TRUE(view->invoke("Move", "%ls, %d", {std::u16string(u"Kira"), 7}, result)); // no such text
+    ASSERT_EQ(view->rows("lines").size(), 2u);
+    std::vector<std::u32string> lines = linesOf(shown());
+    EXPECT_EQ(joined(lines, 0), lettersOf(u"Tomas Lind: " + longLine + u"Kira came"));
+    EXPECT_GE(lines.size(), 3u);
+
+    // Once the list is full, each line more scrolls its oldest line away; the rest stays.
+    while (lines.size() < 4) {
+        say(u"Ada", u"ok");
+        lines = linesOf(shown());
+    }
+    for (int more = 0; more < 3; ++more) {
+        say(u"Bea", u"hi");
+        const std::vector<std::u32string> next = linesOf(shown());
+        ASSERT_EQ(next.size(), 4u);
+        EXPECT_EQ(joined(next, 0), joined(lines, 1) + U"Bea:hi");
+        lines = next;
+    }
+
+    // A word longer than a line breaks where the line ends, every letter of it shown.
+    const std::u16string word(30, u'W');
+    say(u"Esme", word);
+    lines = linesOf(shown());
+    EXPECT_TRUE(joined(lines, 0).ends_with(lettersOf(u"Esme: " + word)));
+    EXPECT_EQ(lines.back(), std::u32string(lines.back().size(), U'W'));
+
+    // Longer than the whole list: its start, the name first, and an ellipsis.
+    std::u16string endless;
+    for (int i = 0; i < 40; ++i)
+        endless += u"and so on ";
+    say(u"Bram", endless);
+    const std::vector<Quad> glyphs = shown();
+    EXPECT_EQ(linesOf(glyphs).size(), 4u);
+    EXPECT_TRUE(charactersOf(glyphs).starts_with(U"Bram:andsoon"));
+    EXPECT_EQ(glyphs.back().character, TextFitter::ELLIPSIS);
+}
+
 // Glyphs that found no room in a full atlas measure as nothing, so a text set then is set again once
 // the renderer has cleared the atlas: a text too long for its label still ends in its ellipsis.
 TEST_F(MovieDrawingTest, ATextSetWhileTheAtlasWasFullIsSetAgain)

@@ -496,7 +496,11 @@ const std::map<std::string, Filling>& longestFillings()
     const std::u16string amount = u"6000"; // a resource's most
     static const std::map<std::string, Filling> fillings = {
         {"Chat.gfx",
-         {{{"statusName", LONGEST_NAME}}, {{"AddChatMessage", "%ls, %ls", {LONGEST_NAME, std::u16string(u"gg")}}}}},
+         {{},
+          {{"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 0}}, {"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 1}},
+           {"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 2}}, {"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 4}},
+           {"AddStatusMessage", "%ls, %d", {LONGEST_NAME, 5}},
+           {"AddChatMessage", "%ls, %ls", {LONGEST_NAME, std::u16string(u"gg")}}}}},
         {"CityInfo.gfx",
          {{{"playerName", LONGEST_NAME}, {"dpcScore", u"9999"}, {"dpcTime", u"0:10"}, {"killScore", u"99"}}, {}}},
         {"DPCChallenges.gfx",
@@ -724,6 +728,67 @@ TEST(ShippedMoviesTest, TextsWrittenLineByLineKeepTheirLinesOnEveryScreenInEvery
             }
         }
     }
+}
+
+// Every popup's title keeps a margin inside its popup in every language, on the smallest screen and a
+// large one: its letters stand at least 16 of the movie's units in from the popup's left and right
+// edges, however long the language makes it. A title is a label in the titles' font standing in a
+// filled panel.
+TEST(ShippedMoviesTest, EveryPopupsTitleKeepsAMarginInEveryLanguage)
+{
+    constexpr float MARGIN = 16.0f;
+    const ScreenSize screens[] = {SMALLEST_SCREEN, {1920.0f, 1080.0f}};
+    RecordingRenderer recording;
+    std::size_t titles = 0;
+    for (const std::string& language : LANGUAGES) {
+        ShippedTexts translator(language);
+        for (const std::string& name : shippedMovies()) {
+            MovieData data = parsed(name);
+            if (name == FONT_LIBRARY || !pixelsPerUnitOn(data, name, SMALLEST_SCREEN))
+                continue;
+            for (auto& [textName, text] : data.texts)
+                translator.translate(text, std::u16string(text));
+            for (MovieData& shown : everyTextShown(name, std::move(data))) {
+                const auto definition = std::make_shared<MovieDef>(name, std::move(shown), nullptr, recording.config);
+                const auto& elements = definition->data().elements;
+                const auto isTitle = [&elements](const ElementDefinition& element) {
+                    return element.kind == ElementKind::Label && element.font == "$Body_1" && element.parent >= 0 &&
+                           elements[static_cast<std::size_t>(element.parent)].kind == ElementKind::Panel &&
+                           (elements[static_cast<std::size_t>(element.parent)].color >> 24) != 0;
+                };
+                if (std::none_of(elements.begin(), elements.end(), isTitle))
+                    continue;
+                const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+                for (const ScreenSize screen : screens) {
+                    const float pixelsPerUnit = *pixelsPerUnitOn(definition->data(), name, screen);
+                    Viewport viewport;
+                    viewport.bufferWidth = static_cast<std::int32_t>(screen.width);
+                    viewport.bufferHeight = static_cast<std::int32_t>(screen.height);
+                    viewport.width = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().width) * pixelsPerUnit, screen.width));
+                    viewport.height = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().height) * pixelsPerUnit, screen.height));
+                    view->setViewport(viewport);
+                    view->display();
+                    const std::vector<PixelRect> rects = view->layout();
+                    for (std::size_t i = 0; i < elements.size(); ++i) {
+                        if (!isTitle(elements[i]))
+                            continue;
+                        ++titles;
+                        const PixelRect& popup = rects[static_cast<std::size_t>(elements[i].parent)];
+                        const float margin = MARGIN * pixelsPerUnit;
+                        for (const Quad& quad : recording.renderer->lastQuads()) {
+                            if (quad.kind != Quad::Kind::Glyph || static_cast<std::size_t>(quad.element) != i)
+                                continue;
+                            EXPECT_TRUE(quad.area.x >= popup.x + margin && quad.area.x + quad.area.width <= popup.x + popup.width - margin)
+                                << language << " " << name << " " << elements[i].id << " at " << screen.width << "x"
+                                << screen.height << ": \"" << utf16ToUtf8(view->elementText(i)) << "\" reaches within "
+                                << margin << " pixels of its popup's edge";
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(titles, 0u);
 }
 
 // The resource panel shows each of the four amounts the game sends it, at 0 and above, beside its

@@ -45,6 +45,7 @@ struct LongText {
 const LongText LONG_TEXTS[] = {
     {"a chat line", U"Anna: ", U"all work and no play ", {320.0f, 26.0f}, Wrap::No},
     {"a word longer than its label", U"Bjorn says ", U"W", {200.0f, 90.0f}, Wrap::AtBlanks},
+    {"a word broken over its lines", U"Bjorn says ", U"W", {200.0f, 90.0f}, Wrap::AtBlanksOrInWords},
     {"lines of their own", U"", U"Mellow yellow wide line\n", {120.0f, 80.0f}, Wrap::No},
 };
 

@@ -163,9 +163,12 @@ TEST_F(BaseGameModeClientTest, JoiningFillsTheLobbyAndReportsTheClientFullyConne
     });
     EXPECT_NE(firstOther, calls.begin());
     const auto lastFill = std::find(calls.rbegin(), calls.rend(), "IsHost 1").base() - 1;
+    // Then every place open: the game takes six.
     EXPECT_EQ(std::vector<std::string>(lastFill, calls.end()),
               (std::vector<std::string>{"IsHost 1", "SetActiveLocation 0", "SetPlayerReady 0, 0", "SetGameMode 0, 0",
-                                        "ActivateStartButton 1", "ActivateStartButton 1"}));
+                                        "ActivateStartButton 1", "ActivateStartButton 1", "SetPlaceClosed 0, 0",
+                                        "SetPlaceClosed 1, 0", "SetPlaceClosed 2, 0", "SetPlaceClosed 3, 0",
+                                        "SetPlaceClosed 4, 0", "SetPlaceClosed 5, 0"}));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "IsHost 1"), 1);
     EXPECT_GT(m_systems->starts("global/music/LobbyMusic"), 0);
     EXPECT_TRUE(pumpUntil([&] { return m_match->server.getHostPlayer() != nullptr; }));
@@ -340,7 +343,7 @@ TEST_F(BaseGameModeClientTest, SpectateCodesShowTheirMovies)
             EXPECT_EQ(callsOf(*text), std::vector<std::string>{"SetSpectateText " + std::to_string(c.shownCode)});
         }
         if (c.quickShown) {
-            EXPECT_EQ(callsOf(*quick), std::vector<std::string>{"SetSpectateGuiState 0, 7, 6, 5"});
+            EXPECT_EQ(callsOf(*quick), std::vector<std::string>{"SetSpectateGuiState 0, 7, 6, 5, 0"});
         }
     }
     // Out of range or not finite: dropped with one line each, no movie moved.
@@ -388,7 +391,7 @@ TEST_F(BaseGameModeClientTest, ASinglePlayerGameShowsNoSpectateMovie)
         EXPECT_FALSE(quick->isVisible());
     }
     EXPECT_TRUE(callsOf(*text).empty());
-    EXPECT_EQ(callsOf(*quick), std::vector<std::string>(5, "SetSpectateGuiState 0, 3, 6, 0"));
+    EXPECT_EQ(callsOf(*quick), std::vector<std::string>(5, "SetSpectateGuiState 0, 3, 6, 0, 1"));
 }
 
 TEST_F(BaseGameModeClientTest, LobbyCommandsReachTheHostOnlyWhileTheLobbyIsShown)

@@ -22,15 +22,20 @@
 #include "game/client/modes/InGameMenu.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
+#include "game/host/match/DPCMission.h"
+#include "game/host/match/DPCMissionDef.h"
 #include "game/host/match/GameServer.h"
 #include "game/shared/GameMessages.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "game/client/world/GameView.h"
+#include "game/board/Board.h"
+#include "game/board/SlideDirection.h"
 #include "platform/audio/MusicPlayer.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Value.h"
+#include "support/BoardMoves.h"
 #include "support/EngineStack.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackMatch.h"
@@ -41,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -192,6 +198,47 @@ inline std::vector<std::string> callsOf(const tamsic::gui::GUI& movie)
 }
 
 inline void clearCalls(const tamsic::gui::GUI& movie) { movie.getMovieView().clearRecords(); }
+
+// A mission any one combo completes.
+inline qv::DPCMissionDef oneComboMission()
+{
+    qv::DPCMissionDef combo;
+    combo.name = "one_combo";
+    combo.missionType = qv::DPCMT_RANDOM_COMBO;
+    combo.weight = 1.0f;
+    combo.parameters = {{"minValue", "1"}, {"maxValue", "1"}, {"fillBoardChance", "0"}};
+    return combo;
+}
+
+// The local board is full, settled and free to play.
+inline bool boardPlayable(const qv::PuzzleModel& model)
+{
+    const auto board = model.getBoard();
+    return board && board->isFull() && !board->isActive() && !model.hasPendingActions() && !model.isBoardLocked();
+}
+
+// A combo played on the local board as the player would: a slide that makes one, then the explosion.
+// stepUntil runs the match until its condition holds, false when it never does.
+inline bool playCombo(qv::PuzzleModel& model, const std::function<bool(const std::function<bool()>&)>& stepUntil)
+{
+    const auto board = model.getBoard();
+    const auto slide = testsupport::findComboSlide(*board);
+    if (!slide || !model.beginMove())
+        return false;
+    const std::int32_t steps = std::abs(slide->amount);
+    for (std::int32_t i = 0; i < steps; ++i) {
+        if (slide->isRow)
+            model.moveRow(slide->index, slide->amount > 0 ? qv::SlideDirection::Right : qv::SlideDirection::Left);
+        else
+            model.moveColumn(slide->index, slide->amount > 0 ? qv::SlideDirection::Down : qv::SlideDirection::Up);
+    }
+    if (!model.endMove() || !stepUntil([&] { return boardPlayable(model); }))
+        return false;
+    if (!board->hasCombo())
+        return false;
+    model.explode();
+    return model.hasPendingActions();
+}
 
 // A game client of the host on 127.0.0.1 joined into the match, with the client mode the play
 // state would make for it once the join is accepted.

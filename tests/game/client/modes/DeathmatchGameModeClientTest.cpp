@@ -40,6 +40,7 @@ bool contains(const std::vector<std::string>& calls, const std::string& call)
 class DeathmatchGameModeClientTest : public HostedMatchTest<qv::DeathmatchGameModeServer, DeathmatchGameModeClient> {
 protected:
     DeathmatchGameModeClientTest() = default;
+    explicit DeathmatchGameModeClientTest(float matchTime) : m_matchTime(matchTime) {}
     DeathmatchGameModeClientTest(float matchTime, float autoRespawnTime)
         : m_matchTime(matchTime), m_autoRespawnTime(autoRespawnTime)
     {
@@ -56,6 +57,7 @@ protected:
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
+        settings.maxPlayers = m_maxPlayers;
         m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_mode);
         qv::BaseGameModeServer::Timing timing;
         timing.postGame = 1.0f;
@@ -92,6 +94,12 @@ protected:
     {
         int left = steps;
         ASSERT_TRUE(playUntil([&] { return --left <= 0; }));
+    }
+    // That many seconds of play, a second at a time: each wait stays short on a crowded machine.
+    void playFor(float seconds)
+    {
+        for (int left = static_cast<int>(seconds / STEP); left > 0; left -= 60)
+            playSteps(std::min(left, 60));
     }
     // Where the movie's element stands on the screen.
     static platform::gui::PixelRect onScreen(const tamsic::gui::GUI& movie, std::size_t element)
@@ -138,8 +146,8 @@ protected:
         playSteps(2);
     }
     qv::ServerPlayer& hostPlayer() const { return *m_server->getHostPlayer(); }
-    // The bot's missile destroys the local player's city; his invitation to the challenge shows.
-    void fallAndAwaitTheInvitation()
+    // The bot's missile destroys the local player's city.
+    void fall()
     {
         const qv::ServerPlayer* bot = nullptr;
         for (std::size_t i = 0; i < m_server->getNumPlayers() && bot == nullptr; ++i)
@@ -148,6 +156,11 @@ protected:
         ASSERT_NE(bot, nullptr);
         hostPlayer().applyDamage(bot->getId(), 1000);
         ASSERT_TRUE(hostPlayer().isDead());
+    }
+    // He falls, and his invitation to the challenge shows.
+    void fallAndAwaitTheInvitation()
+    {
+        ASSERT_NO_FATAL_FAILURE(fall());
         ASSERT_TRUE(playUntil([&] { return mode().getHowToMovie()->isVisible(); }));
     }
 
@@ -160,6 +173,7 @@ protected:
 
     float m_matchTime = 6.0f;
     std::optional<float> m_autoRespawnTime;
+    std::int32_t m_maxPlayers = qv::GameServer::MAX_PLAYERS;
     qv::PlayerProfile m_profile;
     testsupport::LogCapture m_log;
 };
@@ -327,6 +341,43 @@ TEST_F(DeathmatchGameModeClientTest, TheScoreBoardLeavesTheGameOnlyByItsQuitGame
     EXPECT_EQ(view.sentCommands().back(), (std::pair<std::string, std::string>{"LeaveGame", ""}));
 }
 
+// A LAN game for four players.
+class DeathmatchLobbyOfFourTest : public DeathmatchGameModeClientTest {
+protected:
+    DeathmatchLobbyOfFourTest() { m_maxPlayers = 4; }
+
+    // What each island's row of the lobby reads, the local player's first: a name, "open" or "closed".
+    std::vector<std::string> rows() const
+    {
+        const tamsic::gui::GUI& lobby = *mode().getLobbyMovie();
+        std::vector<std::string> read;
+        for (int island = 0; island < qv::GameServer::MAX_PLAYERS; ++island) {
+            const std::string row = std::to_string(island);
+            std::string shown;
+            for (const char* what : {"name", "open", "closed"})
+                if (shows(lobby, what + row))
+                    shown += shown.empty() ? what : std::string("+") + what;
+            read.push_back(shown);
+        }
+        return read;
+    }
+};
+
+// The lobby's six rows read "open" only where a player can still come: the places the next players
+// get, in the host's order of the globe's slots for four players (0, 3, 4, 1, the local player's
+// island first). The rest, and every empty row once the game is full, read "closed".
+TEST_F(DeathmatchLobbyOfFourTest, TheLobbyReadsThePlacesNobodyCanTakeAsClosed)
+{
+    ASSERT_TRUE(pumpUntil([&] { return rows()[0] == "name"; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "open", "closed", "open", "open", "closed"}));
+    m_mode->addBots(1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2 && rows()[3] == "name"; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "open", "closed", "name", "open", "closed"}));
+    m_mode->addBots(2, 0);
+    ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 4 && rows()[1] == "name"; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "name", "closed", "name", "name", "closed"}));
+}
+
 // A match long enough for a player to fall, sit out his countdown and fall again, with a countdown
 // that leaves time to look at the invitation.
 class DeathmatchChallengeClientTest : public DeathmatchGameModeClientTest {
@@ -334,12 +385,23 @@ protected:
     DeathmatchChallengeClientTest() : DeathmatchGameModeClientTest(120.0f, 12.0f) {}
 };
 
+// The shipped rules with a match long enough for two falls, and a mission any one combo completes.
+class DeathmatchShippedChallengeTest : public DeathmatchGameModeClientTest {
+protected:
+    DeathmatchShippedChallengeTest() : DeathmatchGameModeClientTest(120.0f) {}
+    void SetUp() override
+    {
+        DeathmatchGameModeClientTest::SetUp();
+        m_mode->setMissionGroup({oneComboMission()});
+    }
+};
+
 // The invitation to the challenge offers Start only while the challenge can still be played before the
-// respawn: from "Back in 4" on, the slide onto its board would bring the player there too late for the
-// host, so the invitation says it is too late in Start's place, the countdown stays on the screen
+// respawn: from "Back in 2" on, the entry Start sends would reach the host too late, so the invitation
+// says it is too late in Start's place, the countdown stays on the screen
 // beside it, and neither a click where Start stood nor Enter takes him anywhere. He comes back when
 // his countdown ends, with no resources, as a fallen player does who plays no mission.
-TEST_F(DeathmatchChallengeClientTest, TooLateForTheChallengeTheInvitationSaysSoAndTakesNoStart)
+TEST_F(DeathmatchShippedChallengeTest, TooLateForTheChallengeTheInvitationSaysSoAndTakesNoStart)
 {
     startWithABot();
     ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
@@ -351,7 +413,9 @@ TEST_F(DeathmatchChallengeClientTest, TooLateForTheChallengeTheInvitationSaysSoA
     const platform::gui::PixelRect start = onScreen(howTo, elementOf(howTo, "start"));
     const auto lastCount = [&] { return callsOf(countdown).back(); };
 
-    ASSERT_TRUE(playUntil([&] { return lastCount() == "UpdateRespawnTimer 4"; }));
+    ASSERT_TRUE(playUntil([&] {
+        return lastCount() == "UpdateRespawnTimer " + std::to_string(DeathmatchGameModeClient::DPC_START_CLOSES_AT);
+    }));
     EXPECT_TRUE(howTo.isVisible());
     EXPECT_FALSE(shows(howTo, "start"));
     EXPECT_TRUE(shows(howTo, "late"));
@@ -375,6 +439,73 @@ TEST_F(DeathmatchChallengeClientTest, TooLateForTheChallengeTheInvitationSaysSoA
     for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
         EXPECT_EQ(hostPlayer().getResource(kind), 0);
     ASSERT_TRUE(playUntil([&] { return !mode().isDesaturationActive() && !howTo.isVisible(); }));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+// With the shipped rules a fallen player has time for the challenge. A Start three seconds after its
+// invitation shows takes him onto the challenge's board with a whole mission's countdown and a second
+// still to wait, "Back in" showing it there; he plays the mission's combo near the end of that wait
+// and is back at once with its award. Fallen again, he leaves the invitation be and is back when the
+// shipped wait is over.
+TEST_F(DeathmatchShippedChallengeTest, AStartWithinThreeSecondsOfTheInvitationLeavesAWholeMissionOnTheBoard)
+{
+    const float wait = m_rules.getValue("DeathmatchAutoRespawnTime", 0.0f);
+    const float countdown = m_rules.getValue("DPCMissionCountdownTime", 0.0f);
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    qv::ServerPlayer& own = hostPlayer();
+    const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
+    const tamsic::gui::GUI& respawn = *mode().getDPCHud()->getRespawnTimer();
+    // The seconds "Back in" was last told to show.
+    const auto shownCount = [&] {
+        const std::string prefix = "UpdateRespawnTimer ";
+        const auto calls = callsOf(respawn);
+        const auto last = std::find_if(calls.rbegin(), calls.rend(), [&](const std::string& call) { return call.starts_with(prefix); });
+        return last == calls.rend() ? -1 : std::stoi(last->substr(prefix.size()));
+    };
+
+    fallAndAwaitTheInvitation();
+    // The click's own steps (the pointer's move, then the press) make the rest of the three seconds.
+    playFor(3.0f - 4.0f * STEP);
+    ASSERT_TRUE(shows(howTo, "start"));
+    clickAt(onScreen(howTo, elementOf(howTo, "start")));
+    ASSERT_TRUE(playUntil([&] { return own.isInDPC(); }));
+    ASSERT_TRUE(playUntil([&] { return !mode().isCameraSliding() && boardPlayable(*m_systems->puzzleModel); }));
+    EXPECT_TRUE(mode().getDPCHud()->getChallenges()->isVisible());
+    const tamsic::util::Timer& timer = *m_mode->getAutoRespawnTimer(own.getId());
+    EXPECT_GE(timer.getRemaining(), countdown);
+    // "Back in" shows on the board as it comes down to the countdown.
+    ASSERT_TRUE(playUntil([&] { return respawn.isVisible(); }));
+    EXPECT_EQ(shownCount(), static_cast<int>(countdown));
+
+    // He plays the mission as his wait nears its end.
+    playFor(timer.getRemaining() - 1.5f);
+    ASSERT_TRUE(own.isDead() && own.isInDPC());
+    ASSERT_TRUE(playCombo(*m_systems->puzzleModel, [this](const std::function<bool()>& done) { return playUntil(done); }));
+    ASSERT_TRUE(playUntil([&] { return !own.isDead(); }));
+    const std::int32_t least = m_rules.getValue("DeathmatchDPCMinResources", 0);
+    for (const qv::ResourceKind kind : qv::RESOURCE_KINDS)
+        EXPECT_GE(own.getResource(kind), least) << qv::toWire(kind);
+    const qv::Player& local = *m_own->client->getLocalPlayer();
+    EXPECT_TRUE(playUntil([&] { return local.getResource(qv::ResourceKind::Attack) >= least; }));
+
+    // Past his respawn's countdown he falls again and leaves the invitation be.
+    ASSERT_TRUE(playUntil([&] { return !m_mode->hasRespawnCountdown(own.getId()); }));
+    ASSERT_NO_FATAL_FAILURE(fall());
+    int steps = 0;
+    bool invited = false;
+    // A second at a time, as playFor plays.
+    while (own.isDead() && static_cast<float>(steps) * STEP < wait + 1.0f) {
+        ASSERT_TRUE(playUntil([&] {
+            ++steps;
+            invited = invited || howTo.isVisible();
+            return !own.isDead() || steps % 60 == 0;
+        }));
+    }
+    EXPECT_TRUE(invited);
+    EXPECT_FALSE(own.isDead());
+    EXPECT_FALSE(own.isInDPC());
+    EXPECT_NEAR(static_cast<float>(steps) * STEP, wait, 2.0f * STEP);
     EXPECT_EQ(modeErrors(), 0u);
 }
 
@@ -404,7 +535,7 @@ TEST_F(DeathmatchChallengeClientTest, ARespawnDuringTheSlideIntoTheChallengeLeav
     EXPECT_FALSE(mode().isCameraSliding());
     EXPECT_TRUE(mode().isAtRoundOverView());
     clickAt(onScreen(howTo, elementOf(howTo, "start")));
-    ASSERT_TRUE(playUntil([&] { return hostPlayer().isInDPC(); }));
+    ASSERT_TRUE(playUntil([&] { return hostPlayer().isInDPC() && !mode().isCameraSliding(); }));
     EXPECT_TRUE(mode().getDPCHud()->getChallenges()->isVisible());
     EXPECT_EQ(modeErrors(), 0u);
 }
@@ -417,9 +548,7 @@ TEST_F(DeathmatchGameModeClientTest, ARespawnBeforeTheChallengeBoardComesBackWit
     // Dead, told of the challenge, not yet on its board: the respawn puts him straight back.
     qv::DeathmatchGameModeStats stats;
     stats.addPlayer(*m_own->client->getLocalPlayer());
-    const qv::DPChallengeStartedPayload started{
-        .stats = stats.playerUpdate(ownId), .scores = {{.id = ownId, .score = 40}}};
-    m_server->send(qv::makeMessage(started), qv::GameServer::SEND_MODE);
+    m_server->send(stats.challengeStartedMessage(ownId, {{.id = ownId, .score = 40}}), qv::GameServer::SEND_MODE);
     ASSERT_TRUE(pumpUntil([&] { return mode().isDesaturationActive() || modeErrors() > 0; }));
     hostSends(qv::msg::Game_DeathmatchPlayerRespawned, [&](NetworkMessage& m) { m.writeInt8(ownId); });
     ASSERT_TRUE(pumpUntil([&] { return !mode().isDesaturationActive(); }));
@@ -463,12 +592,12 @@ TEST_F(DeathmatchGameModeClientTest, LowHealthAndShieldCuesFollowTheLocalPlayers
 TEST_F(DeathmatchGameModeClientTest, AChallengeStartWithMoreEntriesThanPlayersOrPayloadIsDropped)
 {
     const std::uint8_t ownId = m_own->client->getLocalPlayer()->getId();
-    qv::DeathmatchGameModeStats stats;
-    stats.addPlayer(*m_own->client->getLocalPlayer());
+    qv::PlayerStatsUpdateRecord<qv::RoundStatsForm::Deathmatch> stats;
+    stats.player.id = ownId;
     for (const std::int32_t count : {1000, 7, 2, -1}) {
         NetworkMessage started(qv::msg::Game_DPChallengeStarted);
         qv::RecordWriter update(started);
-        static_cast<void>(stats.playerUpdate(ownId).serialize(update));
+        static_cast<void>(stats.serialize(update));
         started.writeInt32(count);
         started.writeInt8(ownId);
         started.writeInt32(40);

@@ -20,17 +20,16 @@
 #include "game/shared/Player.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/board/Board.h"
-#include "game/board/SlideDirection.h"
 #include "game/client/puzzleview/PuzzleHud.h"
 #include "game/client/puzzleview/PuzzleView.h"
 #include "game/client/world/City.h"
 #include "game/client/world/Globe.h"
 #include "game/ui/Cursor.h"
 #include "platform/gfx/ShaderEffect.h"
+#include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Viewport.h"
-#include "support/BoardMoves.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 #include "support/ScreenRects.h"
@@ -266,17 +265,6 @@ protected:
         testsupport::writeTextFile("data/gui/Chat.gfx", text);
     }
 
-    // Any one combo completes it.
-    static qv::DPCMissionDef oneComboMission()
-    {
-        qv::DPCMissionDef combo;
-        combo.name = "one_combo";
-        combo.missionType = qv::DPCMT_RANDOM_COMBO;
-        combo.weight = 1.0f;
-        combo.parameters = {{"minValue", "1"}, {"maxValue", "1"}, {"fillBoardChance", "0"}};
-        return combo;
-    }
-
     // With a menu, the mode's in-game menu is that one; without, it has none.
     void joinOwn(bool isHostPlayer = true, const std::shared_ptr<ScriptedMenu>& menu = nullptr)
     {
@@ -417,36 +405,13 @@ protected:
         return nullptr;
     }
 
-    // A combo played on Own's board as the player would: a slide that makes one, then the explosion.
+    // A combo played on Own's board as the player would.
     bool playCombo()
     {
-        const auto board = m_systems->puzzleModel->getBoard();
-        const auto slide = testsupport::findComboSlide(*board);
-        if (!slide || !m_systems->puzzleModel->beginMove())
-            return false;
-        const std::int32_t steps = std::abs(slide->amount);
-        for (std::int32_t i = 0; i < steps; ++i) {
-            if (slide->isRow)
-                m_systems->puzzleModel->moveRow(
-                    slide->index, slide->amount > 0 ? qv::SlideDirection::Right : qv::SlideDirection::Left);
-            else
-                m_systems->puzzleModel->moveColumn(
-                    slide->index, slide->amount > 0 ? qv::SlideDirection::Down : qv::SlideDirection::Up);
-        }
-        if (!m_systems->puzzleModel->endMove() || !stepUntil([&] { return boardPlayable(); }))
-            return false;
-        if (!board->hasCombo())
-            return false;
-        m_systems->puzzleModel->explode();
-        return m_systems->puzzleModel->hasPendingActions();
+        return clientmodetest::playCombo(
+            *m_systems->puzzleModel, [this](const std::function<bool()>& done) { return stepUntil(done); });
     }
-
-    bool boardPlayable() const
-    {
-        const auto board = m_systems->puzzleModel->getBoard();
-        return board && board->isFull() && !board->isActive() && !m_systems->puzzleModel->hasPendingActions()
-            && !m_systems->puzzleModel->isBoardLocked();
-    }
+    bool boardPlayable() const { return clientmodetest::boardPlayable(*m_systems->puzzleModel); }
 
     // The first change of "Desat" from that step on starts a slide that takes it up to 1 in ever larger
     // values, while the camera slides; what does not hold, or an empty text.
@@ -633,10 +598,10 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_EQ(errorLines(), "");
 }
 
-// Well into the round, the pause menu's panel over it gives the round's length, which the host sent
-// as the round was set up, as a length: the time left is the counter's, which has run on. A solo brawl,
-// alone against its bots, shows the panel with its pause menu as a game with others does, and only
-// while the menu is open.
+// Well into the round, the pause menu's panel over it names the mode as the lobby did and gives the
+// round's length, which the host sent as the round was set up, as a length: the time left is the
+// counter's, which has run on. A solo brawl, alone against its bots, shows the panel with its pause
+// menu as a game with others does, and only while the menu is open.
 TEST_F(DeathmatchWholeMatchTest, ThePauseMenusPanelGivesTheRoundsLengthAsItsLengthAloneOrNot)
 {
     for (const bool alone : {false, true}) {
@@ -668,9 +633,15 @@ TEST_F(DeathmatchWholeMatchTest, ThePauseMenusPanelGivesTheRoundsLengthAsItsLeng
                     return tamsic::util::toNarrow(tamsic::util::fromUtf16(view.elementText(i)));
             return std::string();
         };
-        // 25 s, as the host was set up, under the label of a length (the fixture's movies show text keys;
-        // their words are the shipped movies' tests').
-        EXPECT_EQ(elementText(panel, "mode"), "$Gui_Mode0");
+        // The mode named as the lobby named it, a solo brawl as the single-player screen does; 25 s, as
+        // the host was set up, under the label of a length (the fixture's movies show text keys; their
+        // words are the shipped movies' tests').
+        const auto modeName = [&](const GUI& movie) {
+            const std::string hosted = elementText(movie, "mode");
+            return hosted.empty() ? elementText(movie, "soloMode") : hosted;
+        };
+        EXPECT_EQ(modeName(panel), alone ? "$SinglePlayer_SoloBrawl" : "$Gui_Mode0");
+        EXPECT_EQ(modeName(panel), modeName(lobby()));
         EXPECT_EQ(elementText(panel, "time"), "$Gui_RoundLength 0:25");
         const GUI& counter = *mode().getCounterMovie();
         EXPECT_EQ(elementText(counter, "left"), "$Gui_SecondsLeft");
@@ -706,6 +677,70 @@ TEST_F(DeathmatchWholeMatchTest, TheRespawnCountdownGoesWhenTheTimeIsUpWhateverI
     EXPECT_EQ(m_timeline.stepOf(m_timeline.find("respawntimer hidden", timeUp)), m_timeline.stepOf(timeUp));
     EXPECT_FALSE(m_timeline.contains("respawntimer shown", timeUp)) << m_timeline.dump(fallen);
     EXPECT_EQ(errorLines(), "");
+}
+
+// The round's results left by their Continue, by Enter as the host did or by a click on the button as
+// a joiner did, go on to the round's score board at once: "Time up!" does not come back over the globe
+// while the post game is awaited, and the post game does not bring the board a second time.
+TEST_F(DeathmatchWholeMatchTest, ContinueOnTheRoundsResultsGoesOnToTheScoreBoard)
+{
+    using platform::gui::EventType;
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on Continue" : "Enter");
+        if (click) {
+            tearDownHostAndClient();
+            m_timeline = MovieTimeline();
+            setUpHostAndClient();
+        }
+        startRoundAgainstOneBot();
+        ASSERT_FALSE(HasFatalFailure());
+        // Own's one kill settles the round when its time is up.
+        onHost(otherPlayer()->getId()).applyDamage(local().getId(), 1000);
+        GUI& results = *mode().getResultsMovie();
+        ASSERT_TRUE(stepUntil([&] { return results.isVisible(); }, LONG_STEP));
+        ASSERT_TRUE(m_timeline.contains("timeup shown"));
+        const auto drawn = [&](const std::string& piece) {
+            const std::vector<testsupport::ScreenRect> rects = hudRects(mode(), 0.0f);
+            return std::any_of(rects.begin(), rects.end(), [&](const testsupport::ScreenRect& rect) { return rect.name.starts_with(piece + "/"); });
+        };
+        EXPECT_TRUE(drawn("results"));
+        EXPECT_FALSE(drawn("score board"));
+
+        platform::gui::MovieView& view = results.getMovieView();
+        platform::gui::InputEvent event;
+        if (click) {
+            const auto& elements = view.definition().data().elements;
+            const auto button = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.id == "continue"; });
+            ASSERT_NE(button, elements.end());
+            const platform::gui::PixelRect rect = view.layout()[static_cast<std::size_t>(button - elements.begin())];
+            event.x = static_cast<std::int32_t>(rect.centreX());
+            event.y = static_cast<std::int32_t>(rect.centreY());
+            for (const EventType type : {EventType::MouseDown, EventType::MouseUp}) {
+                event.type = type;
+                view.handleEvent(event);
+            }
+        } else {
+            event.type = EventType::KeyDown;
+            event.keyCode = platform::gui::MovieView::KEY_ENTER;
+            view.handleEvent(event);
+        }
+        const std::size_t continued = m_timeline.size();
+        step();
+        EXPECT_FALSE(drawn("results"));
+        EXPECT_TRUE(drawn("score board"));
+        EXPECT_FALSE(drawn("time up"));
+
+        // On to the post game and back to the lobby: neither "Time up!" nor a second board comes.
+        ASSERT_TRUE(stepUntil([&] { return m_timeline.contains("lobby shown", continued); }, LONG_STEP));
+        EXPECT_FALSE(m_timeline.contains("timeup shown", continued)) << m_timeline.dump(continued);
+        EXPECT_EQ(m_timeline.firstOutOfOrder({"scoreboard: ShowScoreBoard(*", "scoreboard shown", "scoreboard hidden",
+                      "lobby shown"}, continued), "")
+            << m_timeline.dump(continued);
+        EXPECT_EQ(m_timeline.find("scoreboard: ShowScoreBoard(*", m_timeline.find("scoreboard: ShowScoreBoard(*", continued) + 1),
+                  std::string::npos)
+            << m_timeline.dump(continued);
+        EXPECT_EQ(errorLines(), "");
+    }
 }
 
 // Own's city falls and he leaves the challenge's invitation unanswered, while the bot, fallen too and in
@@ -764,7 +799,7 @@ TEST_F(DeathmatchWholeMatchTest, AClientJoiningWhileTheRoundRunsGetsTheSpectateM
     ASSERT_TRUE(stepUntil([&] { return mode().getSpectateMovie()->isVisible(); }));
     const auto joinedTimerRunning = std::to_string(static_cast<std::int32_t>(qv::SpectateState::JoinedTimerRunning));
     EXPECT_TRUE(m_timeline.contains("spectate: SetSpectateText(" + joinedTimerRunning + ")")) << m_timeline.dump();
-    EXPECT_TRUE(m_timeline.contains("quickmenu: SetSpectateGuiState(0, *, 6, 0)")) << m_timeline.dump();
+    EXPECT_TRUE(m_timeline.contains("quickmenu: SetSpectateGuiState(0, *, 6, 0, 0)")) << m_timeline.dump();
     EXPECT_TRUE(mode().getSpectateQuickmenu()->isVisible());
     EXPECT_FALSE(mode().isRoundLive());
     EXPECT_EQ(errorLines(), "");

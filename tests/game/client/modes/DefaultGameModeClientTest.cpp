@@ -63,7 +63,7 @@ protected:
     {
         qv::DefaultGameModeStats stats;
         stats.addPlayer(local());
-        mode().onDPChallengeStarted(qv::makeMessage(qv::DPChallengeStartedPayload{.stats = stats.playerUpdate(local().getId()), .scores = {}}));
+        mode().onDPChallengeStarted(stats.challengeStartedMessage(local().getId(), {}));
     }
 
     // Steps of the mode alone until the condition holds; the seconds that took, or -1 past the limit.
@@ -132,9 +132,8 @@ TEST_F(DefaultGameModeClientTest, AChallengeStartIsTakenWholeOrDroppedWhateverSt
     // Without statistics the update is passed over and the scores are read after it: a round count
     // of 7 is not taken for more scores than a match has players.
     mode().setStats(nullptr);
-    const qv::DPChallengeStartedPayload started{
-        .stats = {.roundCount = 7, .rounds = 9, .id = ownId, .record = {}, .score = {}},
-        .scores = {{.id = ownId, .score = 40}}};
+    qv::DPChallengeStartedPayload started{.stats = {.roundCount = 7, .rounds = 9, .player = {}}, .scores = {{.id = ownId, .score = 40}}};
+    started.stats.player.id = ownId;
     mode().onDPChallengeStarted(qv::makeMessage(started));
     EXPECT_EQ(errors(), 1u);
     EXPECT_TRUE(mode().isDesaturationActive());

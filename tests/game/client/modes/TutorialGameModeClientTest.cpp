@@ -97,7 +97,6 @@ TEST_F(TutorialGameModeClientTest, TheBasicsStepThroughTheirStepsWithTheHostAndT
     const auto basics = mode().getBasicsMovie();
     ASSERT_TRUE(basics);
     start();
-    EXPECT_FALSE(mode().canStart());
     ASSERT_TRUE(pumpUntil([&] { return m_mode->getTutorialState() == 1; }));
     EXPECT_TRUE(basics->isVisible());
     const auto calls = callsOf(*basics);
@@ -140,6 +139,27 @@ TEST_F(TutorialGameModeClientTest, TheBasicsStepThroughTheirStepsWithTheHostAndT
     EXPECT_EQ(modeErrors(), 0u);
     // The mode's first step is not reported before the host has seen the player join.
     EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Warning, L"report not from the tutorial's player"), 0u);
+}
+
+// The tutorial's lobby lists the robot who then plays, on his island's row after the player's, and
+// the player's ready starts the game with him.
+TEST_F(TutorialGameModeClientTest, TheLobbyListsTheRobotWhoPlays)
+{
+    join(TutorialGameModeClient::Part::Basics);
+    const tamsic::gui::GUI& lobby = *mode().getLobbyMovie();
+    const platform::gui::MovieView& view = lobby.getMovieView();
+    const auto& elements = view.definition().data().elements;
+    const auto names = [&] {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (elements[i].id.starts_with("name") && view.isShown(i))
+                shown.push_back(tamsic::util::toNarrow(tamsic::util::fromUtf16(view.elementText(i))));
+        return shown;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return lobby.isVisible() && names().size() == 2; }));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Own", "TUTORBOT01"}));
+    start();
+    EXPECT_EQ(m_own->client->getNumPlayers(), 2u);
 }
 
 TEST_F(TutorialGameModeClientTest, TheAbilityPartAnswersTheHostsReports)
@@ -222,8 +242,8 @@ TEST_F(TutorialGameModeClientTest, TheHostsPauseBlocksTheAbilityMenuUntilItsResu
 
 using testsupport::ScreenSize;
 
-// The tutorial's HUD on a screen of each size the options offer, with each island's ability menu
-// open in turn: the robot's bubble, the encyclopedia's box and its tally keep off the rest of the HUD,
+// The tutorial's HUD on a screen of each size the options offer, the resource panel in the screen's top
+// left corner, with each island's ability menu open in turn: the robot's bubble, the encyclopedia's box and its tally keep off the rest of the HUD,
 // and a city's panel that makes way for an open menu keeps off them too, whole on the screen. Once the
 // menu closes every panel is back at its own place, also when the menu closes because the host holds
 // the match for a page.
@@ -344,6 +364,19 @@ TEST_P(TutorialHudLayoutTest, ThePanelsKeepClearOfTheRobotsBubbleBesideEachMenuA
     const Places home = panelPlaces();
     ASSERT_EQ(home.size(), 2u);
     EXPECT_EQ(testsupport::overlapsBetweenMovies(hudRects()), "");
+    // The resource panel stands in the screen's top left corner, where the lessons say it is
+    // (TutorialTextsTest).
+    std::vector<testsupport::ScreenRect> panel = hudRects();
+    std::erase_if(panel, [](const testsupport::ScreenRect& rect) { return !rect.name.starts_with("resource panel/"); });
+    ASSERT_FALSE(panel.empty());
+    for (const testsupport::ScreenRect& rect : panel) {
+        EXPECT_LE(rect.right, static_cast<float>(GetParam().width) / 2.0f) << rect.name;
+        EXPECT_LE(rect.bottom, static_cast<float>(GetParam().height) / 2.0f) << rect.name;
+    }
+    const auto corner = std::min_element(panel.begin(), panel.end(), [](const auto& a, const auto& b) {
+        return a.left + a.top < b.left + b.top;
+    });
+    EXPECT_LT(corner->left + corner->top, 0.02f * static_cast<float>(GetParam().width));
     EXPECT_FALSE(openEachMenu().empty());
     closeMenu();
     EXPECT_TRUE(panelPlaces() == home);

@@ -158,3 +158,33 @@ TEST(TutorialTextsTest, TheTutorialSaysWhereEachAbilityGoesAndWhichStarsItMeans)
             << "\"" << narrow(firstStar) << "\" does not name the Disrupt blocks";
     }
 }
+
+// The lesson that shows the player his resources, and the how-to page on them, say where the resource
+// panel stands: in the screen's top left corner on every screen (TutorialHudLayoutTest holds it there),
+// in every language; none says it stands by the board.
+TEST(TutorialTextsTest, TheLessonsNameTheCornerTheResourcePanelStandsIn)
+{
+    const struct {
+        const char* code;
+        std::u16string corner; // the words for the top left corner
+        std::u16string board;  // the language's word for the board, in the forms the texts give it
+    } words[] = {
+        {"en", u"top left corner", u"board"},       {"de", u"oben links", u"Brett"},
+        {"es", u"esquina superior izquierda", u"tablero"}, {"fr", u"en haut à gauche", u"plateau"},
+        {"it", u"in alto a sinistra", u"tabellone"}, {"pl", u"lewym górnym rogu", u"plansz"},
+        {"su", u"yläkulma", u"Laudan"},               {"sv", u"övre vänstra hörnet", u"bräd"},
+    };
+    ASSERT_EQ(std::size(words), static_cast<std::size_t>(qv::LANGUAGE_COUNT));
+    for (const auto& language : words) {
+        SCOPED_TRACE(language.code);
+        tamsic::gui::GuiTranslator translator;
+        translator.load((std::filesystem::path(QV_SOURCE_DIR) / qv::translationFilePath(language.code)).string());
+        for (const char16_t* key : {u"$Tutorial_Done2", u"$HowTo_Page2"}) {
+            std::u16string text;
+            ASSERT_TRUE(translator.translate(text, key)) << narrow(key);
+            const std::u16string lead = text.substr(0, text.find_first_of(u".:"));
+            EXPECT_NE(text.find(language.corner), std::u16string::npos) << "\"" << narrow(text) << "\"";
+            EXPECT_EQ(lead.find(language.board), std::u16string::npos) << "\"" << narrow(lead) << "\"";
+        }
+    }
+}

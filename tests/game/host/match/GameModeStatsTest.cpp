@@ -570,19 +570,77 @@ TEST(GameModeStatsTest, ARoundEndHoldingWhatNoGameCanHaveIsRefused)
     EXPECT_EQ(client.getRoundCount(), 2);
 }
 
-TEST(GameModeStatsTest, OnePlayerUpdateAndRemoval)
+// The invitation to the challenge carries the dead player's part as the round's end does: the round
+// count, the rounds, his id, his record, in a deathmatch his figures, and his score pair; then every
+// player's challenge score. B of two, dead after a life of 12 s with no kill: 586 bits in a
+// deathmatch, 425 without the figures. A client takes his part and the scores back.
+TEST(GameModeStatsTest, TheChallengeInvitationCarriesThePlayersPartInTheModesForm)
 {
     StatsHost h(2);
-    qv::DPChallengeStartedPayload sent;
-    sent.stats = h.stats.playerUpdate(h.id(1));
-    qv::DPChallengeStartedPayload received;
-    ASSERT_TRUE(qv::readMessage(qv::makeMessage(sent), received).isValid());
-    qv::DefaultGameModeStats client;
-    client.applyPlayerUpdate(received.stats);
+    h.stats.update(12.0f);
+    h.kill(0, 1);
+    qv::DefaultGameModeStats plain{h.host.server, h.host.server.damaged};
+    for (const auto& bot : h.bots)
+        plain.addPlayer(*bot);
+    plain.startGame(3);
+    plain.startRound();
+    const std::vector<qv::DPCScoreRecord> scores = {{.id = h.id(0), .score = 0}, {.id = h.id(1), .score = 20}};
+
+    const auto byHand = [&](bool deathmatch) {
+        NetworkMessage m(qv::msg::Game_DPChallengeStarted);
+        m.writeInt32(1);
+        m.writeInt32(3);
+        writeEntry(m, {h.id(1), L"B", -1, -1, 0, true});
+        if (deathmatch) {
+            m.writeInt32(0);
+            m.writeInt32(1);
+            m.writeFloat(12.0f);
+            m.writeFloat(0.0f);
+            m.writeBool(false);
+            m.writeInt32(0);
+        }
+        writeScorePair(m);
+        m.writeInt32(2);
+        for (const qv::DPCScoreRecord& entry : scores) {
+            m.writeInt8(entry.id);
+            m.writeInt32(entry.score);
+        }
+        return m;
+    };
+    // The bits a reader of that form takes from the message, which it reads whole.
+    const auto bitsRead = [](const NetworkMessage& message, auto payload) {
+        EXPECT_TRUE(qv::readMessage(message, payload).isValid());
+        return message.getReadPosition();
+    };
+
+    const NetworkMessage deathmatch = h.stats.challengeStartedMessage(h.id(1), scores);
+    EXPECT_EQ(bytesOf(deathmatch), bytesOf(byHand(true)));
+    EXPECT_EQ(bitsRead(deathmatch, qv::DeathmatchDPChallengeStartedPayload{}), 586u);
+    const NetworkMessage defaultForm = plain.challengeStartedMessage(h.id(1), scores);
+    EXPECT_EQ(bytesOf(defaultForm), bytesOf(byHand(false)));
+    EXPECT_EQ(bitsRead(defaultForm, qv::DPChallengeStartedPayload{}), 425u);
+
+    DeathmatchGameModeStats client;
+    std::vector<qv::DPCScoreRecord> taken;
+    ASSERT_TRUE(client.readChallengeStarted(byHand(true), taken).isValid());
+    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[1].score, 20);
+    EXPECT_EQ(client.getRoundCount(), 1);
+    EXPECT_EQ(client.getRounds(), 3);
     EXPECT_TRUE(client.hasPlayerRecord(h.id(1)));
     EXPECT_FALSE(client.hasPlayerRecord(h.id(0)));
+    DeathmatchRecord figures;
+    ASSERT_TRUE(client.getPlayerStats(h.id(1), figures));
+    EXPECT_EQ(figures.deaths, 1);
+    EXPECT_EQ(figures.longestLife, 12.0f);
+    // The default form is short of the figures: a deathmatch client refuses it and keeps what it had.
+    EXPECT_EQ(client.readChallengeStarted(byHand(false), taken).getReason(), "cut short at first");
     EXPECT_EQ(client.getRoundCount(), 1);
+}
 
+TEST(GameModeStatsTest, ARemovedPlayerHasNoRecord)
+{
+    StatsHost h(2);
     h.stats.removePlayer(*h.bots[1]);
     PlayerRecord record;
     EXPECT_FALSE(h.stats.getPlayerRecord(h.id(1), record));

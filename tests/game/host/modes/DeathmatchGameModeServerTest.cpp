@@ -3,6 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "game/host/match/BotServerPlayer.h"
 #include "game/host/match/DPCMission.h"
+#include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/puzzle/BoardActionQueue.h"
@@ -156,6 +157,13 @@ TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
     ASSERT_NE(mode.getAutoRespawnTimer(b->getId()), nullptr);
     ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.other.last("Game_DPChallengeStarted") != nullptr; }));
     EXPECT_NE(dm.other.last("Game_RoundProfileStats"), nullptr);
+    // His part of the statistics comes with his deathmatch figures, and is read to its end.
+    const NetworkMessage& invitation = *dm.other.last("Game_DPChallengeStarted");
+    qv::DeathmatchDPChallengeStartedPayload invited;
+    EXPECT_TRUE(qv::readMessage(invitation, invited).isValid());
+    EXPECT_EQ(invitation.getReadPosition() / 8, invitation.getDataSize() - 1);
+    EXPECT_EQ(invited.stats.player.id, b->getId());
+    EXPECT_EQ(invited.scores.size(), 3u);
     ASSERT_TRUE(dm.enterDPC(dm.other, b));
     EXPECT_FALSE(b->isBoardLocked());
     ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.own.last("Game_DPChallengeStartedClient") != nullptr; }));
@@ -274,9 +282,10 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
 }
 
 // The challenge is entered only while it can still be played before the respawn. Both cities fall at
-// once; the one whose entry comes with more than the least wait left enters, the one whose entry comes
-// with less is refused without a fault being logged, and is not entered, held nor awarded: both come
-// back by themselves with what a kill leaves them, no resources.
+// once; the one whose entry comes with more than the least wait left enters, with his wait lengthened
+// for a mission on the challenge's board; the one whose entry comes with less is refused without a
+// fault being logged, and is not entered, held nor awarded: both come back by themselves with what a
+// kill leaves them, no resources.
 TEST(DeathmatchGameModeServerTest, AnEntryTooLateForTheChallengeBeforeTheRespawnIsRefused)
 {
     Deathmatch dm;
@@ -304,7 +313,8 @@ TEST(DeathmatchGameModeServerTest, AnEntryTooLateForTheChallengeBeforeTheRespawn
     EXPECT_TRUE(dm.match.mode->getCurrentMission()->isParticipant(dm.b->getId()));
     EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"entry refused"), 0u);
 
-    ASSERT_TRUE(dm.match.advanceUntil(2.0f, [&] { return !dm.a->isDead() && !dm.b->isDead(); }));
+    ASSERT_TRUE(dm.match.advanceUntil(1.0f, [&] { return !dm.a->isDead(); }));
+    ASSERT_TRUE(dm.match.advanceUntil(13.0f, [&] { return !dm.b->isDead(); }));
     dm.match.pumpFor(10);
     for (const ServerPlayer* const player : {dm.a, dm.b}) {
         EXPECT_FALSE(player->isInDPC());
@@ -317,6 +327,57 @@ TEST(DeathmatchGameModeServerTest, AnEntryTooLateForTheChallengeBeforeTheRespawn
     EXPECT_EQ(count(dm.other, "Game_DPChallengeStartedClient"), 0u);
 }
 
+// A human enters the challenge late in his wait: whatever is left, he gets a mission's countdown and a
+// second on its board after his way there, and is told so; the award still goes by the share of the
+// wait he waited. One with more left keeps it; a bot enters at a time of its own and keeps its timing.
+TEST(DeathmatchGameModeServerTest, AHumanEnteringTheChallengeKeepsAMissionsCountdownAndASecondToWait)
+{
+    // The way onto the board, then the shipped mission countdown and a second.
+    constexpr float LEAST = qv::DPC_WAY_ONTO_BOARD + 10.0f + 1.0f;
+    const struct {
+        const char* who;
+        float respawnTime;
+        bool bot;
+        float waitedBeforeEntry;
+        float leftAfterEntry;
+    } cases[] = {
+        {"a human late in his wait", 10.0f, false, 7.0f, LEAST},
+        {"a human early in a long wait", 30.0f, false, 2.0f, 28.0f},
+        {"a bot late in its wait", 10.0f, true, 7.0f, 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        Deathmatch dm(60.0f, [&c](tamsic::util::ConfigFile& rules) { rules.setValue("DeathmatchAutoRespawnTime", c.respawnTime); }, 1);
+        ASSERT_TRUE(dm.start());
+        ServerPlayer* const fallen = c.bot ? dm.bot() : dm.b;
+        ASSERT_NE(fallen, nullptr);
+        dm.kill(fallen, dm.a);
+        dm.match.advance(c.waitedBeforeEntry);
+        if (c.bot)
+            dm.match.mode->enterDPC(*fallen);
+        else
+            ASSERT_TRUE(dm.enterDPC(dm.other, fallen));
+        ASSERT_TRUE(fallen->isInDPC());
+        const tamsic::util::Timer& timer = *dm.match.mode->getAutoRespawnTimer(fallen->getId());
+        EXPECT_NEAR(timer.getRemaining(), c.leftAfterEntry, 0.1f);
+        if (!c.bot) {
+            dm.match.pumpFor(10);
+            const auto counts = all(dm.other, "Game_DeathmatchAutorespawnTimerUpdate");
+            ASSERT_FALSE(counts.empty());
+            EXPECT_EQ(counts.back()->readInt32(), static_cast<std::int32_t>(std::ceil(c.leftAfterEntry)));
+        }
+        // Completed at once: paid by the share of the whole wait already waited.
+        const float share = timer.getElapsed() / timer.getDuration();
+        const float most = dm.loaded.config.getValue("DeathmatchDPCMaxResources", 0.0f);
+        const float least = dm.loaded.config.getValue("DeathmatchDPCMinResources", 0.0f);
+        dm.match.mode->getCurrentMission()->onMissionComplete(fallen->getId());
+        dm.match.advance(STEP);
+        EXPECT_FALSE(fallen->isDead());
+        EXPECT_NEAR(static_cast<float>(fallen->getResource(qv::ResourceKind::Attack)),
+            std::min(most * (1.0f - share) + least * share, static_cast<float>(qv::PLAYER_MAX_RESOURCE)), 50.0f);
+    }
+}
+
 TEST(DeathmatchGameModeServerTest, AnAwardInTheStepOfTheAutoRespawnPaysNothingAndRespawnsOnce)
 {
     Deathmatch dm;
@@ -325,7 +386,7 @@ TEST(DeathmatchGameModeServerTest, AnAwardInTheStepOfTheAutoRespawnPaysNothingAn
     ASSERT_TRUE(dm.enterDPC(dm.other, dm.b));
     const tamsic::util::Timer* const timer = dm.match.mode->getAutoRespawnTimer(dm.b->getId());
     ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(dm.match.advanceUntil(11.0f, [&] { return timer->getRemaining() <= STEP; }));
+    ASSERT_TRUE(dm.match.advanceUntil(14.0f, [&] { return timer->getRemaining() <= STEP; }));
     ASSERT_TRUE(dm.b->isInDPC());
 
     // Completed in the step in which the timer ends: the timer respawns him, the award sees him out.

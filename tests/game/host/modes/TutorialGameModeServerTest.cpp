@@ -63,12 +63,20 @@ struct Tutorial {
     {
     }
 
-    // The human joins and readies; the game starts and the bot joins; past the round countdowns.
-    bool start()
+    // The human joins, and the bot with him.
+    bool join()
     {
         if (!match.join(own, L"Own", true))
             return false;
         human = match.player(L"Own");
+        return true;
+    }
+
+    // The human joins unless he has, and readies; the game starts; past the round countdowns.
+    bool start()
+    {
+        if (human == nullptr && !join())
+            return false;
         match.ready(own);
         if (!match.pumpUntil([&] { return match.mode->isRoundLive(); }))
             return false;
@@ -111,12 +119,19 @@ bool mayUseAbilities(const ServerPlayer* player)
 
 } // namespace
 
-TEST(TutorialGameModeServerTest, TheHumanAloneStartsItAndTheScriptedBotJoins)
+// The scripted bot joins the lobby with the human, so the lobby lists who will play; the human starts
+// the game with his ready.
+TEST(TutorialGameModeServerTest, TheScriptedBotJoinsTheLobbyWithTheHumanWhoStartsIt)
 {
     Tutorial tutorial;
     // Given no round count, a game still has one round.
     EXPECT_EQ(tutorial.match.mode->getNumRounds(), 1);
     EXPECT_EQ(tutorial.match.mode->getGameModeType(), qv::GameModeType::Tutorial);
+    ASSERT_TRUE(tutorial.join());
+    ASSERT_NE(tutorial.match.mode->scriptedBot, nullptr);
+    EXPECT_EQ(tutorial.match.server.getNumPlayers(), 2u);
+    EXPECT_EQ(tutorial.match.mode->getPhase(), qv::MatchPhase::Lobby);
+    EXPECT_TRUE(tutorial.match.mode->canStart());
     ASSERT_TRUE(tutorial.start());
     EXPECT_FALSE(tutorial.match.server.getSession()->isAcceptingPlayers());
     EXPECT_TRUE(tutorial.human->getImmortal() != 0);
@@ -131,7 +146,7 @@ TEST(TutorialGameModeServerTest, TheHumanAloneStartsItAndTheScriptedBotJoins)
     EXPECT_EQ(bot->target, tutorial.human->getId());
     EXPECT_EQ(bot->firing, false);
     EXPECT_EQ(tutorial.match.mode->getBotId(), bot->getId());
-    EXPECT_FALSE(tutorial.match.mode->canStart());
+    EXPECT_EQ(tutorial.match.server.getNumPlayers(), 2u);
     EXPECT_FALSE(mayUseAbilities(tutorial.human));
     std::map<std::string, std::string> values;
     tutorial.match.mode->writeSessionValues(values);
