@@ -605,31 +605,47 @@ TEST(TransportTest, WaitingBoundLeavesTheRestWithItsSender)
     EXPECT_EQ(received, firstNumbers(COUNT));
 }
 
-// A small packet costs ENet far more than its bytes to hold: those held behind a lost datagram count
-// at what they cost, so a stream of them stays within the bound. The client's first packet is dropped
-// unread, and a thousand one-byte packets after it (a thousand bytes, far under the bound by their
-// bytes alone) wait here out of order; the host takes a few of them and leaves the rest unacknowledged
-// with their sender. The lost packet, when it comes again, is taken however much waits behind it, so
-// everything then arrives, in order.
-TEST(TransportTest, SmallPacketsHeldBehindALossCountWhatTheyCostAgainstTheBound)
+// A small packet costs ENet far more than its bytes to hold: those held behind a missing one count at
+// what they cost, so a stream of them stays within the bound. The client's first packet is larger than
+// the bound, so it is never taken; a thousand one-byte packets after it (a thousand bytes, far under
+// the bound by their bytes alone) wait here out of order, and the host takes a few of them and leaves
+// the rest unacknowledged with their sender.
+TEST(TransportTest, SmallPacketsHeldBehindAMissingOneCountWhatTheyCostAgainstTheBound)
 {
     constexpr std::size_t BOUND = 16 * 1024;
     constexpr int SMALL = 1000;
     HeldPair pair(BOUND);
     ASSERT_TRUE(pair.started);
     const platform::net::Endpoint host = pair.client.getAddressFromIndex(0);
-    pair.host.holdBack(pair.remote, 600000);
-    pair.clientSends(1, 1);
-    pair.host.service();
-    pair.host.holdBack(pair.remote, 0);
-    const std::size_t lostBytes = pair.client.getQueuedBytes(host);
-
+    pair.clientSends(1, 2 * BOUND);
     pair.clientSends(SMALL, 1);
     pair.host.service();
     EXPECT_TRUE(pair.hostReceived().empty());
     // The host's acknowledgements of what it took are in the client's socket by now.
     pair.client.service();
-    EXPECT_GE(pair.client.getQueuedBytes(host), lostBytes + SMALL / 2);
+    EXPECT_GE(pair.client.getQueuedBytes(host), 2 * BOUND + SMALL / 2);
+}
+
+// The packet that packets held out of order wait for is taken however much waits, so a connection at
+// its bound is not left waiting for it. The client's first packet is dropped unread, the small ones
+// after it wait here, and once the first comes again everything arrives, in order.
+TEST(TransportTest, ThePacketHeldOnesWaitForIsTakenAtTheBound)
+{
+    constexpr std::size_t BOUND = 16 * 1024;
+    constexpr int SMALL = 1000;
+    HeldPair pair(BOUND);
+    ASSERT_TRUE(pair.started);
+    // ENet's clock is set to the same time before each of the client's sends, so the client does not
+    // send the lost packet again with the ones after it, however long the machine took in between.
+    const enet_uint32 sendTime = enet_time_get();
+    enet_time_set(sendTime);
+    pair.host.holdBack(pair.remote, 600000);
+    pair.clientSends(1, 1);
+    pair.host.service();
+    pair.host.holdBack(pair.remote, 0);
+    enet_time_set(sendTime);
+    pair.clientSends(SMALL, 1);
+    pair.host.service();
 
     std::vector<int> received;
     ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
