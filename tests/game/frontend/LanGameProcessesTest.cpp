@@ -485,9 +485,11 @@ const std::string PAGE_ANSWERED = "wait steps 60\n";
 
 // The player reads a bubble a little longer than the half second it waits before it takes an answer.
 const std::string READ = "wait steps 40\n";
-// A bubble's button answered by Enter; by Enter struck twice, the second 4 steps (64 ms) after the first.
+// A bubble's button answered by Enter; by Enter struck twice before any frame shows what the first
+// brought up: a player's quick second key lands in the steps a slow frame makes up for at once, which
+// run on the game's time while nothing is drawn, here 40 of them (640 ms, longer than a bubble's wait).
 const std::string ENTER = "press 13\n";
-const std::string ENTER_TWICE = "press 13\nwait steps 4\npress 13\n";
+const std::string ENTER_TWICE = "draw off\npress 13\nwait steps 40\npress 13\nwait steps 1\ndraw on\n";
 
 // The pointer on a city until its menu opens, a click of the button, the pointer back on the board.
 std::string clickCity(const char* city, const char* button)

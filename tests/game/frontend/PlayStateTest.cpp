@@ -41,6 +41,7 @@
 #include "support/Pump.h"
 #include "support/ScopedConnectionTimeout.h"
 #include "support/TestPaths.h"
+#include "support/StandingButtons.h"
 #include "engine/core/Exception.h"
 
 #include <gtest/gtest.h>
@@ -953,7 +954,7 @@ TEST_F(PlayStateTest, ThePauseMenusButtonsAddABotOfEachKindThatIsListedAndPlays)
         for (int i = 0; i < 4; ++i)
             step();
     };
-    // The pointer on the shown button, pressed and let go there.
+    // The pointer on the shown button, looked at a moment, pressed and let go there.
     const auto click = [&](const std::string& id) {
         ASSERT_TRUE(view.isShown(indexOf(id))) << id;
         platform::gui::Viewport viewport;
@@ -962,7 +963,8 @@ TEST_F(PlayStateTest, ThePauseMenusButtonsAddABotOfEachKindThatIsListedAndPlays)
         const auto x = static_cast<std::int32_t>(rect.centreX()) + viewport.left;
         const auto y = static_cast<std::int32_t>(rect.centreY()) + viewport.top;
         window.injectMouseMove(x, y);
-        step();
+        for (int i = testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS); i > 0; --i)
+            step();
         window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
         step();
         window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);

@@ -6,6 +6,7 @@
 #include "platform/gui/Utf.h"
 #include "platform/gui/Value.h"
 #include "support/MovieFiles.h"
+#include "support/StandingButtons.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,18 @@ protected:
         view.handleEvent(event);
     }
 
-    static void click(MovieView& view, std::int32_t x, std::int32_t y)
+    // A press and a release of the left button at once.
+    static void tap(MovieView& view, std::int32_t x, std::int32_t y)
     {
         mouse(view, EventType::MouseDown, x, y);
         mouse(view, EventType::MouseUp, x, y);
+    }
+
+    // A player's click: on what has stood on the screen a moment.
+    static void click(MovieView& view, std::int32_t x, std::int32_t y)
+    {
+        testsupport::letButtonsStand(view);
+        tap(view, x, y);
     }
 
     static void key(MovieView& view, std::int32_t code)
@@ -612,7 +621,7 @@ TEST_F(MovieElementsTest, ASettlingMovieTakesAnAnswerOnlyOnceWhatItShowsHasStood
         m_recorder->received.clear();
         key(*view, MovieView::KEY_ENTER);
         key(*view, 27);
-        click(*view, 50, 75);
+        tap(*view, 50, 75);
         return m_recorder->received;
     };
     const Sent all{{"Go", ""}, {"Back", ""}, {"Anywhere", ""}, {"Go", ""}};
