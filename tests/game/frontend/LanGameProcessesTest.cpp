@@ -483,8 +483,9 @@ const char* const BOARD_MIDDLE = "320 258";
 // points at the next city: its menu opens but fires nothing while the match is held.
 const std::string PAGE_ANSWERED = "wait steps 60\n";
 
-// The player reads a bubble a little longer than the half second it waits before it takes an answer.
-const std::string READ = "wait steps 40\n";
+// The player reads a bubble, from the frame that shows it, a little longer than the half second it
+// waits before it takes an answer.
+const std::string READ = "wait drawn\nwait steps 40\n";
 // A bubble's button answered by Enter; by Enter struck twice before any frame shows what the first
 // brought up: a player's quick second key lands in the steps a slow frame makes up for at once, which
 // run on the game's time while nothing is drawn, here 40 of them (640 ms, longer than a bubble's wait).
@@ -565,7 +566,7 @@ std::string everyAbilityUsed()
 const std::string END_PAGE_WATCHED_AND_LEFT =
     "wait call TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia\n"
     "answer TutorialAbilityEncyclopedia.gfx off\nwait steps 120\npress 27\n"
-    "wait shown PauseMenu.gfx\nmouse move 220 358\nwait steps 2\nmouse down left\nmouse up left\n"
+    "wait shown PauseMenu.gfx\nmouse move 220 358\nwait drawn\nwait steps 20\nmouse down left\nmouse up left\n"
     "wait shown Tutorial.gfx\n";
 
 // What the run's movie calls show of the ability part's end: every ability's page ticked off, and the
@@ -729,7 +730,7 @@ TEST_P(TutorialEndPageTest, TheEndPageComesAndStaysHoweverTheLastAbilitysPageIsA
     ASSERT_GT(lanPort, 0);
     // The player reads the twelfth page for a second, then answers it.
     const std::string script = tutorialPartStarted("TutorialAbilityEncyclopedia") + everyAbilityUsed() +
-                               "answer TutorialAbilityEncyclopedia.gfx off\nwait steps 60\n" + GetParam().lines +
+                               "answer TutorialAbilityEncyclopedia.gfx off\nwait drawn\nwait steps 60\n" + GetParam().lines +
                                END_PAGE_WATCHED_AND_LEFT;
     prepare(m_host, "abilities", lanPort, script, TUTORIAL_RULES, TUTORIAL_WINDOW);
     if (HasFatalFailure())

@@ -112,6 +112,68 @@ protected:
         ASSERT_EQ(menu().getSelectedProfileName(), name);
     }
 
+    // The player's double click on a shown button of the movie: the pointer rests on it a moment, then
+    // the button is pressed for 60 ms and let go, and pressed again for 60 ms as soon as what the first
+    // click brought has come, as on a busy machine, whose slow frame makes up the 90 ms between the
+    // clicks in steps run at once.
+    void doubleClick(const tamsic::gui::GUI& movie, const std::string& id, const std::function<bool()>& firstTaken)
+    {
+        const platform::gui::MovieView& view = movie.getMovieView();
+        const auto& elements = view.definition().data().elements;
+        const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
+        ASSERT_NE(found, elements.end()) << id;
+        const auto index = static_cast<std::size_t>(found - elements.begin());
+        ASSERT_TRUE(movie.isVisible() && view.isShown(index)) << id;
+        platform::gui::Viewport viewport;
+        view.getViewport(viewport);
+        const platform::gui::PixelRect rect = view.layout()[index];
+        const auto x = static_cast<std::int32_t>(rect.centreX()) + viewport.left;
+        const auto y = static_cast<std::int32_t>(rect.centreY()) + viewport.top;
+        platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+        const auto steps = [this](int count) {
+            for (int i = 0; i < count; ++i)
+                m_game->step();
+        };
+        window.injectMouseMove(x, y);
+        steps(testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS));
+        using Press = platform::gfx::Window::Press;
+        window.injectMouseButton(0, Press::Down, x, y);
+        steps(4);
+        window.injectMouseButton(0, Press::Up, x, y);
+        ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, firstTaken)) << id;
+        window.injectMouseButton(0, Press::Down, x, y);
+        steps(4);
+        window.injectMouseButton(0, Press::Up, x, y);
+        steps(4);
+    }
+
+    void inAWindowOf1024x768()
+    {
+        tamsic::graphics::RenderMode windowed = context().m_renderSystem->getRenderMode();
+        windowed.width = 1024;
+        windowed.height = 768;
+        windowed.isFullscreen = false;
+        ASSERT_TRUE(context().m_renderSystem->setRenderMode(windowed));
+    }
+
+    // A solo brawl against its bots, its pause menu opened by Escape.
+    tamsic::gui::GUI& pausedSoloBrawl()
+    {
+        inAWindowOf1024x768();
+        hostSingleplayerGame();
+        platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+        window.injectKeyDown(PlayState::ESCAPE_KEY);
+        window.injectKeyUp(PlayState::ESCAPE_KEY);
+        for (int i = 0; i < 4; ++i)
+            m_game->step();
+        tamsic::gui::GUI* pause = nullptr;
+        for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
+            if (gui->getName() == "data/gui/PauseMenu.gfx" && gui->isVisible())
+                pause = gui;
+        EXPECT_NE(pause, nullptr);
+        return *pause;
+    }
+
     int currentPopup()
     {
         qv::PopupSystem& popups = *context().m_popupSystem;
@@ -1111,6 +1173,30 @@ TEST_F(PlayStateTest, AMissingMenuMovieIsLoggedShownAndEndsTheRunInOrder)
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"Initialization error: " + tamsic::util::wideToUtf8(failure)}));
     m_game.reset();
     EXPECT_TRUE(std::filesystem::exists(m_workspace.userFolder() / "userSettings.cfg"));
+}
+
+// A double click on the pause menu's first Kick over a solo brawl kicks that one opponent: the list
+// closes up at once and the next opponent's Kick comes under the pointer, but it has not stood there
+// long enough for the second click.
+TEST_F(PlayStateTest, ADoubleClickOnKickKicksOneOpponent)
+{
+    startGame();
+    tamsic::gui::GUI& pause = pausedSoloBrawl();
+    if (HasFatalFailure())
+        return;
+    const qv::GameClient& client = *context().m_gameClient;
+    const std::size_t players = client.getNumPlayers();
+    ASSERT_GE(players, 3u);
+    const platform::gui::MovieView& view = pause.getMovieView();
+    const auto& elements = view.definition().data().elements;
+    const auto kick = static_cast<std::size_t>(
+        std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.id == "kick1"; }) - elements.begin());
+    ASSERT_LT(kick, elements.size());
+    const std::u16string first = view.elementText(kick);
+    doubleClick(pause, "kick1", [&] { return view.elementText(kick) != first; });
+    for (int i = 0; i < 60; ++i)
+        m_game->step();
+    EXPECT_EQ(client.getNumPlayers(), players - 1);
 }
 
 } // namespace
