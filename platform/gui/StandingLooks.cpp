@@ -4,15 +4,15 @@
 
 namespace platform::gui {
 
-void StandingLooks::take(std::map<Key, Look> looks, std::optional<double> since)
+void StandingLooks::take(const std::map<Key, Look>& looks, std::optional<double> since)
 {
     std::map<Key, Entry> entries;
-    for (auto& [key, look] : looks) {
+    for (const auto& [key, look] : looks) {
         const auto before = m_entries.find(key);
         const bool unchanged = before != m_entries.end() && before->second.look == look;
         const std::optional<double> stands = unchanged ? before->second.since : since;
         m_waitingForFrame = m_waitingForFrame || !stands;
-        entries.emplace(key, Entry{std::move(look), stands});
+        entries.emplace(key, Entry{look, stands});
     }
     m_entries = std::move(entries);
 }

@@ -38,7 +38,7 @@ public:
     // The looks of everything a click can press now. A thing with the look it had keeps its time; one
     // that is new or looks otherwise stands from `since` (none: from the next frame drawn). Things no
     // longer there are forgotten.
-    void take(std::map<Key, Look> looks, std::optional<double> since);
+    void take(const std::map<Key, Look>& looks, std::optional<double> since);
     // Everything is new to the next take, as if it had just come: the movie was shown again.
     void forget() { m_entries.clear(); }
     // A frame was drawn at `time`: what waited for a frame stands from then.
