@@ -177,9 +177,15 @@ bool MovieView::isSettling() const
     return settleSeconds > 0.0f && (!m_settleSince || m_playedTime - *m_settleSince < settleSeconds);
 }
 
+bool MovieView::isDrawn() const
+{
+    const std::shared_ptr<Renderer>& renderer = m_definition->renderConfig().renderer;
+    return m_drawn || (renderer && renderer->hasDrawn());
+}
+
 std::optional<double> MovieView::changeCountsFrom() const
 {
-    if (m_drawn)
+    if (isDrawn())
         return std::nullopt;
     return m_playedTime;
 }
@@ -280,7 +286,7 @@ float MovieView::advance(float deltaTime, std::uint32_t catchUpFrames)
     const bool timePassed = std::isfinite(deltaTime) && deltaTime > 0.0f;
     if (timePassed) {
         // A movie that is drawn takes its looks as a frame shows them; one that is not, as time passes.
-        if (!m_drawn)
+        if (!isDrawn())
             refreshLooks();
         m_playedTime += deltaTime;
     }

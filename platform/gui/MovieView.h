@@ -181,6 +181,9 @@ private:
     // While a movie settles, presses and the key and click commands are taken and dropped: they were
     // meant for what it showed before (the second press of a double click, or of Enter struck twice).
     bool isSettling() const;
+    // Whether frames show the movie: it has been drawn, or its renderer draws the game's other movies
+    // and will draw it at the next frame (one shown for the first time).
+    bool isDrawn() const;
     // When a change starts to count: at the next frame on a movie that is drawn, else now.
     std::optional<double> changeCountsFrom() const;
     // The buttons and list rows as they are now laid out, when something may have changed them.
@@ -257,7 +260,7 @@ private:
     std::optional<std::size_t> m_pointed;
     // The seconds the movie has been played, paused or not: what settling and standing count in.
     double m_playedTime = 0.0;
-    // Whether the movie has ever been drawn: only then do changes wait for a frame.
+    // Whether the movie has ever been drawn.
     bool m_drawn = false;
     // From when a settling movie counts its settle time; none while it waits for a frame.
     std::optional<double> m_settleSince;

@@ -266,7 +266,9 @@ TEST_F(DeathmatchGameModeClientTest, TheScoreBoardLeavesTheGameOnlyByItsQuitGame
         EXPECT_NE(found, elements.end()) << id;
         return static_cast<std::size_t>(found - elements.begin());
     };
-    const auto click = [&view](float x, float y) {
+    // The board drawn as it is now and looked at a moment, then clicked.
+    const auto click = [this, &view](float x, float y) {
+        m_own->step();
         testsupport::letButtonsStand(view);
         platform::gui::InputEvent event;
         event.x = static_cast<std::int32_t>(x);
