@@ -46,12 +46,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <numbers>
 #include <tuple>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -112,39 +114,51 @@ protected:
         ASSERT_EQ(menu().getSelectedProfileName(), name);
     }
 
-    // The player's double click on a shown button of the movie: the pointer rests on it a moment, then
-    // the button is pressed for 60 ms and let go, and pressed again for 60 ms as soon as what the first
-    // click brought has come, as on a busy machine, whose slow frame makes up the 90 ms between the
-    // clicks in steps run at once.
-    void doubleClick(const tamsic::gui::GUI& movie, const std::string& id, const std::function<bool()>& firstTaken)
+    // Where the shown button of the movie lies on the screen.
+    platform::gui::PixelRect onScreen(const tamsic::gui::GUI& movie, const std::string& id)
     {
         const platform::gui::MovieView& view = movie.getMovieView();
         const auto& elements = view.definition().data().elements;
         const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
-        ASSERT_NE(found, elements.end()) << id;
+        EXPECT_NE(found, elements.end()) << id;
+        if (found == elements.end())
+            return {};
         const auto index = static_cast<std::size_t>(found - elements.begin());
-        ASSERT_TRUE(movie.isVisible() && view.isShown(index)) << id;
         platform::gui::Viewport viewport;
         view.getViewport(viewport);
-        const platform::gui::PixelRect rect = view.layout()[index];
-        const auto x = static_cast<std::int32_t>(rect.centreX()) + viewport.left;
-        const auto y = static_cast<std::int32_t>(rect.centreY()) + viewport.top;
+        platform::gui::PixelRect rect = view.layout()[index];
+        rect.x += static_cast<float>(viewport.left);
+        rect.y += static_cast<float>(viewport.top);
+        return rect;
+    }
+
+    // The player's double click at a point of the screen, timed as a real one: the pointer rests there
+    // until what is under it has stood, the button is pressed for 60 ms and let go, then pressed again
+    // 90 ms later for another 60 ms. Each step draws a frame, so by the second press what the first
+    // click brought (firstTaken, which must hold by then) is on the screen where the pointer is.
+    void doubleClick(float screenX, float screenY, const std::function<bool()>& firstTaken)
+    {
+        const auto x = static_cast<std::int32_t>(screenX);
+        const auto y = static_cast<std::int32_t>(screenY);
         platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
         const auto steps = [this](int count) {
             for (int i = 0; i < count; ++i)
                 m_game->step();
         };
+        const int press = static_cast<int>(std::lround(60.0 / tamsic::app::Application::STEP_MILLISECONDS));
+        const int gap = static_cast<int>(std::lround(90.0 / tamsic::app::Application::STEP_MILLISECONDS));
         window.injectMouseMove(x, y);
         steps(testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS));
         using Press = platform::gfx::Window::Press;
         window.injectMouseButton(0, Press::Down, x, y);
-        steps(4);
+        steps(press);
         window.injectMouseButton(0, Press::Up, x, y);
-        ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, firstTaken)) << id;
+        steps(gap);
+        ASSERT_TRUE(firstTaken()) << "the first click was not taken within the gap of a double click";
         window.injectMouseButton(0, Press::Down, x, y);
-        steps(4);
+        steps(press);
         window.injectMouseButton(0, Press::Up, x, y);
-        steps(4);
+        steps(press);
     }
 
     void inAWindowOf1024x768()
@@ -166,12 +180,30 @@ protected:
         window.injectKeyUp(PlayState::ESCAPE_KEY);
         for (int i = 0; i < 4; ++i)
             m_game->step();
-        tamsic::gui::GUI* pause = nullptr;
-        for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
-            if (gui->getName() == "data/gui/PauseMenu.gfx" && gui->isVisible())
-                pause = gui;
+        tamsic::gui::GUI* pause = shownMovie("PauseMenu.gfx");
         EXPECT_NE(pause, nullptr);
         return *pause;
+    }
+
+    // The movie of that file name that shows, if one does.
+    tamsic::gui::GUI* shownMovie(const std::string& file) const
+    {
+        for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
+            if (gui->getName() == "data/gui/" + file && gui->isVisible())
+                return gui;
+        return nullptr;
+    }
+
+    // The middle of where two buttons of two movies overlap on the screen: a point of the first that
+    // the second comes up under.
+    std::pair<float, float> whereOneComesUpOverTheOther(const tamsic::gui::GUI& movie, const std::string& id,
+                                                        const tamsic::gui::GUI& next, const std::string& nextId)
+    {
+        const platform::gui::PixelRect a = onScreen(movie, id);
+        const platform::gui::PixelRect b = onScreen(next, nextId);
+        EXPECT_TRUE(a.overlaps(b)) << id << " and " << nextId;
+        return {(std::max(a.x, b.x) + std::min(a.x + a.width, b.x + b.width)) / 2.0f,
+                (std::max(a.y, b.y) + std::min(a.y + a.height, b.y + b.height)) / 2.0f};
     }
 
     int currentPopup()
@@ -1192,11 +1224,80 @@ TEST_F(PlayStateTest, ADoubleClickOnKickKicksOneOpponent)
     const auto kick = static_cast<std::size_t>(
         std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.id == "kick1"; }) - elements.begin());
     ASSERT_LT(kick, elements.size());
+    ASSERT_TRUE(view.isShown(kick));
     const std::u16string first = view.elementText(kick);
-    doubleClick(pause, "kick1", [&] { return view.elementText(kick) != first; });
+    const platform::gui::PixelRect button = onScreen(pause, "kick1");
+    doubleClick(button.centreX(), button.centreY(), [&] { return view.elementText(kick) != first; });
     for (int i = 0; i < 60; ++i)
         m_game->step();
     EXPECT_EQ(client.getNumPlayers(), players - 1);
+}
+
+// A double click on the pause menu's Quit game over a solo brawl leaves it for the Single player menu,
+// whose Start comes up under the pointer: the second click does not press it, so no new brawl begins
+// behind a menu the player never saw. Once he has looked at it, his click on Start begins one.
+TEST_F(PlayStateTest, ADoubleClickOnQuitGameLeavesTheBrawlAndStartsNoOther)
+{
+    startGame();
+    tamsic::gui::GUI& pause = pausedSoloBrawl();
+    if (HasFatalFailure())
+        return;
+    tamsic::gui::GUI& singleplayer = menu().getSingleplayerMovie();
+    ASSERT_FALSE(singleplayer.isVisible());
+    const auto [x, y] = whereOneComesUpOverTheOther(pause, "quit", singleplayer, "start");
+    doubleClick(x, y, [&] { return singleplayer.isVisible(); });
+    for (int i = 0; i < 60; ++i)
+        m_game->step();
+    EXPECT_TRUE(singleplayer.isVisible());
+    EXPECT_FALSE(play().isInGame());
+    EXPECT_EQ(context().m_gameServer, nullptr);
+
+    platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+    window.injectMouseButton(0, platform::gfx::Window::Press::Down, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    window.injectMouseButton(0, platform::gfx::Window::Press::Up, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    m_game->step();
+    EXPECT_NE(context().m_gameServer, nullptr);
+}
+
+
+// A double click on the first tutorial bubble's Leave leaves the tutorial for the Tutorial menu, whose
+// Back comes up under the pointer: the second click does not press it, so the player stays on the
+// Tutorial menu he has not seen yet. Once he has looked at it, his click on Back goes back.
+TEST_F(PlayStateTest, ADoubleClickOnTheFirstTutorialBubblesLeaveStaysOnTheTutorialMenu)
+{
+    startGame();
+    inAWindowOf1024x768();
+    chooseProfile(L"Pilot");
+    send(menu().getMainMenuMovie(), "Tutorial");
+    tamsic::gui::GUI& tutorialMenu = menu().getTutorialMovie();
+    ASSERT_TRUE(tutorialMenu.isVisible());
+    send(tutorialMenu, "TutorialBasics");
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [this] { return shownMovie("GameLobbyMenu.gfx") != nullptr; }));
+    send(*shownMovie("GameLobbyMenu.gfx"), "Ready");
+    // The first lesson's bubble, read until it takes an answer.
+    tamsic::gui::GUI* basics = nullptr;
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] {
+        basics = shownMovie("TutorialBasics.gfx");
+        return basics != nullptr && basics->getMovieView().getVariable("step") == u"1";
+    }));
+    for (int i = 0; i < 60; ++i)
+        m_game->step();
+    ASSERT_FALSE(tutorialMenu.isVisible());
+
+    const auto [x, y] = whereOneComesUpOverTheOther(*basics, "quit", tutorialMenu, "back");
+    doubleClick(x, y, [&] { return tutorialMenu.isVisible(); });
+    for (int i = 0; i < 60; ++i)
+        m_game->step();
+    EXPECT_TRUE(tutorialMenu.isVisible());
+    EXPECT_FALSE(menu().getMainMenuMovie().isVisible());
+    EXPECT_FALSE(play().isInGame());
+
+    platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+    window.injectMouseButton(0, platform::gfx::Window::Press::Down, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    window.injectMouseButton(0, platform::gfx::Window::Press::Up, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    m_game->step();
+    EXPECT_FALSE(tutorialMenu.isVisible());
+    EXPECT_TRUE(menu().getMainMenuMovie().isVisible());
 }
 
 } // namespace
