@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/MessageBox.h"
+#include "engine/core/MathUtil.h"
 #include "engine/gui/GUISystem.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleSystemEngine.h"
@@ -150,7 +151,7 @@ void Application::frame(float elapsedSeconds, float interpolationFactor)
         m_renderSystem->beginScene();
         render(elapsedSeconds, interpolationFactor);
         m_renderSystem->endScene();
-        m_millisecondsThisSecond += static_cast<std::int32_t>(elapsedSeconds * 1000.0);
+        m_millisecondsThisSecond += util::truncateToInt32(elapsedSeconds * 1000.0);
         ++m_framesThisSecond;
         if (m_millisecondsThisSecond > 1000) {
             m_framesPerSecond = m_framesThisSecond;

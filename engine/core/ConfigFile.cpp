@@ -130,19 +130,24 @@ bool convertText(const std::string& text, T& out)
     return true;
 }
 
-// Whether the text is a number the type cannot hold: one beyond its range, or one that is not finite.
-// Such a value is there and readable, and is told as out of range rather than as missing.
+// What is wrong with a value that is there but does not convert to the type, as its line says it.
 template <typename T>
-bool isBeyondRange(const std::string& text)
+const char* whyUnreadable(const std::string& text)
 {
-    if constexpr (!std::is_arithmetic_v<T> || std::is_same_v<T, bool>) {
-        return false;
+    long double number = 0.0L;
+    const bool isNumber = boost::conversion::try_lexical_convert(text, number);
+    if constexpr (std::is_same_v<T, bool>) {
+        // A boolean is stored as the number 0 or 1: any other number is beyond its range.
+        return isNumber ? "out of range" : "not a boolean";
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        if (!isNumber)
+            return "not a number";
+        if (!std::isfinite(number) || number > static_cast<long double>(std::numeric_limits<T>::max())
+            || number < static_cast<long double>(std::numeric_limits<T>::lowest()))
+            return "out of range";
+        return "not a whole number";
     } else {
-        long double number = 0.0L;
-        if (!boost::conversion::try_lexical_convert(text, number))
-            return false;
-        return !std::isfinite(number) || number > static_cast<long double>(std::numeric_limits<T>::max())
-            || number < static_cast<long double>(std::numeric_limits<T>::lowest());
+        return "not readable text";
     }
 }
 
@@ -245,23 +250,31 @@ void ConfigFile::warnNotFound(const std::string& key, const T& defaultValue) con
 }
 
 template <typename T>
-void ConfigFile::warnOutOfRange(const std::string& key, const std::string& text, const T& defaultValue) const
+void ConfigFile::warnRefused(
+    const char* why, const std::string& key, const std::string& text, const T& defaultValue) const
 {
     if (!m_quiet)
-        log(LogLevel::Warning, "Config value out of range: ", quotedName(key), " in config file: ", m_name,
-            " value: ", text, " using default value: ", defaultValue);
+        log(LogLevel::Warning, "Config value ", why, ": ", quotedName(key), " in config file: ", m_name, " value: ", text,
+            " using default value: ", defaultValue);
+}
+
+template <typename T>
+void ConfigFile::warnOutOfRange(const std::string& key, const std::string& text, const T& defaultValue) const
+{
+    warnRefused("out of range", key, text, defaultValue);
 }
 
 template <typename T>
 std::optional<T> ConfigFile::findValue(const std::string& key, const T& defaultValue) const
 {
     const auto found = m_values.find(key);
+    if (found == m_values.end()) {
+        warnNotFound(key, defaultValue);
+        return std::nullopt;
+    }
     T value{};
-    if (found == m_values.end() || !convertText(found->second, value)) {
-        if (found != m_values.end() && isBeyondRange<T>(found->second))
-            warnOutOfRange(key, found->second, defaultValue);
-        else
-            warnNotFound(key, defaultValue);
+    if (!convertText(found->second, value)) {
+        warnRefused(whyUnreadable<T>(found->second), key, found->second, defaultValue);
         return std::nullopt;
     }
     // The conversion takes "inf" and "nan", the texts Lua gives for 1e309 and 0/0, as numbers.

@@ -11,10 +11,13 @@ namespace tamsic::util {
 
 // A key/value configuration file in Lua syntax: loading runs the file and keeps every plain global
 // as text; typed getters convert that text on each call and fall back to a default with a warning,
-// "Could not find config value" for a missing or unconvertible one and "Config value out of range"
-// for a number that is there but unusable: beyond what the type holds, not finite (an infinity or
-// NaN, which no reader can use and no message may carry), or outside the bounds its reader asks for.
-// Every reader's refusal of a number is that one line, which names the key, the file and the value.
+// "Could not find config value" for a missing one and "Config value out of range" for a number that
+// is there but unusable: beyond what the type holds (a boolean holds 0 and 1), not finite (an infinity
+// or NaN, which no reader can use and no message may carry), or outside the bounds its reader asks
+// for. Every reader's refusal of a number is that one line, which names the key, the file and the
+// value. A value that is there but is not of the type says what it is not, in a line of the same form:
+// "Config value not a whole number" (2.5 for an integer), "not a number", "not a boolean" or "not
+// readable text".
 // Setters change both the text and the Lua global, and saving writes the globals back as Lua.
 // The file runs with no library at all, so it can only assign values.
 class ConfigFile {
@@ -66,6 +69,9 @@ private:
     std::optional<T> findValue(const std::string& key, const T& defaultValue) const;
     template <typename T>
     void warnNotFound(const std::string& key, const T& defaultValue) const;
+    // "Config value <why>: ..." naming the key, the file, the value and the default.
+    template <typename T>
+    void warnRefused(const char* why, const std::string& key, const std::string& text, const T& defaultValue) const;
     template <typename T>
     void warnOutOfRange(const std::string& key, const std::string& text, const T& defaultValue) const;
 

@@ -37,7 +37,7 @@ LogLimiter::Scope::Scope(LogLimiter* limiter, std::wstring source)
 
 LogLimiter::Scope::~Scope() { t_scope = m_outer; }
 
-LogLimiter::LogLimiter(Clock clock) : m_clock(std::move(clock)) {}
+LogLimiter::LogLimiter(Clock clock, LogLevel lowestBounded) : m_clock(std::move(clock)), m_lowestBounded(lowestBounded) {}
 
 LogLimiter::~LogLimiter()
 {
@@ -72,6 +72,8 @@ bool LogLimiter::admit(LogLevel level, std::wstring& message)
 
 bool LogLimiter::admitLine(const Scope& scope, LogLevel level, std::wstring& message)
 {
+    if (level < m_lowestBounded)
+        return true;
     Source& source = m_sources[scope.m_source];
     std::wstring key = reasonOf(message);
     if (source.count(key) == 0 && source.size() >= MAX_REASONS)

@@ -24,8 +24,10 @@ public:
     static constexpr std::uint32_t INTERVAL_MILLISECONDS = 1000;
     static constexpr std::size_t MAX_REASONS = 16;
 
-    // Without a clock, the system's monotonic clock.
-    explicit LogLimiter(Clock clock = {});
+    // Without a clock, the system's monotonic clock. Lines below the lowest bounded level pass as they
+    // are: a client bounds only its refusals (Warning and above), since its handlers trace the game's
+    // ordinary course at the lower levels.
+    explicit LogLimiter(Clock clock = {}, LogLevel lowestBounded = LogLevel::Trace);
     ~LogLimiter();
     LogLimiter(const LogLimiter&) = delete;
     LogLimiter& operator=(const LogLimiter&) = delete;
@@ -76,6 +78,7 @@ private:
     std::uint32_t now() const;
 
     Clock m_clock;
+    LogLevel m_lowestBounded;
     std::map<std::wstring, Source> m_sources;
 };
 

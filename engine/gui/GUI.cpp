@@ -2,6 +2,7 @@
 
 #include "engine/media/InputSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/gui/GUISystem.h"
@@ -34,7 +35,7 @@ Viewport readViewport(const platform::gui::MovieView& view)
     return viewport;
 }
 
-std::int32_t truncated(float value) { return static_cast<std::int32_t>(value); }
+std::int32_t truncated(float value) { return util::truncateToInt32(value); }
 
 } // namespace
 

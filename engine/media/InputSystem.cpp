@@ -2,6 +2,7 @@
 
 #include "engine/media/InputSystemImpl.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/graphics/RenderSystem.h"
 #include "platform/input/Pads.h"
 
@@ -23,8 +24,10 @@ float deadZoned(float axis)
 // Motor speeds 0..1.
 void setPadMotors(int pad, float left, float right)
 {
-    platform::input::setPadMotors(pad, static_cast<std::uint16_t>(65535.0f * left),
-                                  static_cast<std::uint16_t>(65535.0f * right));
+    const auto speed = [](float share) {
+        return static_cast<std::uint16_t>(std::clamp(util::truncateToInt32(65535.0f * share), 0, 65535));
+    };
+    platform::input::setPadMotors(pad, speed(left), speed(right));
 }
 
 } // namespace

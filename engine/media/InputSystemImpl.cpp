@@ -1,6 +1,7 @@
 #include "engine/media/InputSystemImpl.h"
 
 #include "engine/media/InputSystem.h"
+#include "engine/core/MathUtil.h"
 #include "engine/graphics/RenderSystem.h"
 #include "platform/gfx/Window.h"
 #include "platform/input/Pads.h"
@@ -16,6 +17,9 @@ using platform::input::PadReading;
 using platform::input::PadResult;
 using platform::input::PadStroke;
 namespace strokeFlag = platform::input::strokeFlag;
+
+// The pointer's pixel, its place within the window truncated.
+int cursorPixel(float place) { return util::truncateToInt32(place); }
 
 // The reference screen the full-screen cursor speed was tuned on.
 constexpr float REFERENCE_WIDTH = 1280.0f;
@@ -102,7 +106,7 @@ void InputSystemImpl::onRenderModeChanged(const graphics::RenderMode& mode)
 void InputSystemImpl::centreSystemCursor()
 {
     if (platform::gfx::Window* const window = m_renderSystem.getWindowHandle())
-        window->setCursorPosition(static_cast<int>(m_width / 2.0f), static_cast<int>(m_height / 2.0f));
+        window->setCursorPosition(util::truncateToInt32(m_width / 2.0f), util::truncateToInt32(m_height / 2.0f));
 }
 
 // Every message is a place the pointer went in a window, the last of a pump wins: (0, 0) is the
@@ -134,13 +138,13 @@ bool InputSystemImpl::setMouseButton(int button, std::uint8_t down)
 void InputSystemImpl::onMouseButtonDown(int button, int, int)
 {
     if (setMouseButton(button, 1))
-        m_owner.mouseButtonDown.emit(button, static_cast<int>(m_cursorX), static_cast<int>(m_cursorY), m_normalizedX, m_normalizedY);
+        m_owner.mouseButtonDown.emit(button, cursorPixel(m_cursorX), cursorPixel(m_cursorY), m_normalizedX, m_normalizedY);
 }
 
 void InputSystemImpl::onMouseButtonUp(int button, int, int)
 {
     if (setMouseButton(button, 0))
-        m_owner.mouseButtonUp.emit(button, static_cast<int>(m_cursorX), static_cast<int>(m_cursorY), m_normalizedX, m_normalizedY);
+        m_owner.mouseButtonUp.emit(button, cursorPixel(m_cursorX), cursorPixel(m_cursorY), m_normalizedX, m_normalizedY);
 }
 
 // Key codes index a table of 256; a code past it names no key and is dropped.
@@ -186,7 +190,7 @@ void InputSystemImpl::updateMouse(MouseState& state, const MouseSettings& settin
     m_normalizedX = m_cursorX * m_inverseWidth;
     m_normalizedY = m_cursorY * m_inverseHeight;
     if (change)
-        m_owner.mouseMoved.emit(static_cast<int>(m_cursorX), static_cast<int>(m_cursorY), m_normalizedX, m_normalizedY,
+        m_owner.mouseMoved.emit(cursorPixel(m_cursorX), cursorPixel(m_cursorY), m_normalizedX, m_normalizedY,
                                 change->dx, change->dy);
 
     state.x = m_normalizedX;

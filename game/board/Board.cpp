@@ -28,9 +28,9 @@ std::int32_t checkedSide(const char* name, std::int32_t value, std::int32_t fall
     return fallback;
 }
 
-float checkedPositive(const char* name, float value, float minimum, float fallback)
+float checkedPositive(const char* name, float value, float minimum, float maximum, float fallback)
 {
-    if (std::isfinite(value) && value >= minimum && value > 0.0f)
+    if (std::isfinite(value) && value >= minimum && value > 0.0f && value <= maximum)
         return value;
     log(LogLevel::Warning, "Board::Board() - invalid ", name, ": ", value, ", using default: ", fallback);
     return fallback;
@@ -81,9 +81,10 @@ Board::Board(const BoardSettings& settings)
     , m_height(checkedSide("height", settings.height, BoardSettings{}.height))
     , m_numElementsToCombo(settings.numElementsToCombo)
     , m_moveStepTime(settings.moveStepTime)
-    , m_fallSpeed(checkedPositive("fall speed", settings.fallSpeed, MIN_FALL_SPEED, BoardSettings{}.fallSpeed))
-    , m_starElementDuration(
-          checkedPositive("star duration", settings.starElementDuration, 0.0f, BoardSettings{}.starElementDuration))
+    , m_fallSpeed(checkedPositive(
+          "fall speed", settings.fallSpeed, MIN_FALL_SPEED, MAX_FALL_SPEED, BoardSettings{}.fallSpeed))
+    , m_starElementDuration(checkedPositive("star duration", settings.starElementDuration, 0.0f,
+          PERMANENT_STAR_DURATION, BoardSettings{}.starElementDuration))
     , m_isServer(settings.isServer)
     , m_chainsEnabled(settings.chainsEnabled)
 {

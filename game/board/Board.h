@@ -53,8 +53,10 @@ public:
     static constexpr std::int32_t KIND_SEQUENCE_LENGTH = 1000;
     static constexpr float PERMANENT_STAR_DURATION = 1.0e6f;
 
-    // Below this the fall timer no longer shrinks by a fall step and the fall loop would spin.
+    // Below this the fall timer no longer shrinks by a fall step and the fall loop would spin; above
+    // the most, a board stands still in its falls for longer than a player waits for it.
     static constexpr float MIN_FALL_SPEED = 0.001f;
+    static constexpr float MAX_FALL_SPEED = 1.0f;
 
     static std::int32_t packCell(std::int32_t x, std::int32_t y) { return (x << 8) | y; }
 

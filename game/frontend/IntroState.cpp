@@ -2,32 +2,16 @@
 
 #include "engine/media/InputSystem.h"
 #include "engine/media/SoundSystem.h"
+#include "engine/core/StringUtil.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "game/context/GameContext.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <optional>
 #include <string_view>
 
 namespace qv {
-
-namespace {
-
-// The whole text as a finite number; anything else is not a parameter value.
-std::optional<float> readFiniteFloat(std::string_view text)
-{
-    float value = 0.0f;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 IntroState::IntroState(GameState& nextState, GameContext& context) : m_nextState(&nextState), m_context(&context)
 {
@@ -68,12 +52,24 @@ void IntroState::render(float elapsed, float)
         m_introMovie->render(elapsed, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
 }
 
-void IntroState::onGuiCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
+const ScreenCommands<IntroState>& IntroState::commands()
 {
+    using Field = CommandArguments::Field;
+    using Call = ScreenCommands<IntroState>::Call;
+    // The sound's event path, then its parameters, if any, as name:value pieces between commas.
+    static const ScreenCommands<IntroState> commands(
+        "IntroState", {{"PlayIntroSound", {Field::text(), Field::restIfAny()}, [](IntroState& intro, const Call& call) {
+                            intro.playIntroSound(call.values.text(0), call.values.text(1));
+                        }}});
+    return commands;
+}
+
+void IntroState::onGuiCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument)
+{
+    if (commands().run(*this, gui, command, argument))
+        return;
     if (command == "EndIntro")
         endIntro();
-    else if (command == "PlayIntroSound")
-        playIntroSound(argument);
 }
 
 void IntroState::onKey(int) { m_introEnded = true; }
@@ -96,28 +92,21 @@ void IntroState::endIntro()
     m_introSound.stop();
 }
 
-// "path" or "path,name:value,...": empty pieces, pieces without a colon and values that are not
-// finite numbers are skipped.
-void IntroState::playIntroSound(const std::string& argument)
+// Empty pieces, pieces without a colon and values that are not finite numbers are skipped.
+void IntroState::playIntroSound(const std::string& path, std::string_view parameters)
 {
-    const std::string::size_type comma = argument.find(',');
-    const std::string path = argument.substr(0, comma);
     tamsic::media::SoundEvent event;
     if (m_context->m_soundSystem == nullptr || !m_context->m_soundSystem->getEvent(path, event) || event.isEmpty())
         return;
     m_introSound = event;
-    if (comma != std::string::npos) {
-        std::string_view parameters(argument);
-        parameters.remove_prefix(comma + 1);
-        while (!parameters.empty()) {
-            const std::string_view piece = parameters.substr(0, parameters.find(','));
-            parameters.remove_prefix(std::min(parameters.size(), piece.size() + 1));
-            const std::string_view::size_type colon = piece.find(':');
-            if (colon == std::string_view::npos)
-                continue;
-            if (const std::optional<float> value = readFiniteFloat(piece.substr(colon + 1)))
-                m_introSound.setParameter(std::string(piece.substr(0, colon)), *value);
-        }
+    while (!parameters.empty()) {
+        const std::string_view piece = parameters.substr(0, parameters.find(','));
+        parameters.remove_prefix(std::min(parameters.size(), piece.size() + 1));
+        const std::string_view::size_type colon = piece.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        if (const std::optional<float> value = tamsic::util::readFiniteFloat(piece.substr(colon + 1)))
+            m_introSound.setParameter(std::string(piece.substr(0, colon)), *value);
     }
     m_introSound.start();
 }

@@ -3,9 +3,11 @@
 #include "engine/media/SoundEvent.h"
 #include "engine/core/Connection.h"
 #include "game/frontend/GameState.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tamsic::gui {
 class GUI;
@@ -34,13 +36,16 @@ public:
     void preUpdate() override;
     void render(float elapsed, float alpha) override;
 
+    // The intro movie's commands that read an argument: the sound it asks for.
+    static const ScreenCommands<IntroState>& commands();
+
 private:
     void onGuiCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onKey(int key);
     void onButton(int button, int x, int y, float nx, float ny);
     void onPad(int pad, int button);
     void endIntro();
-    void playIntroSound(const std::string& argument);
+    void playIntroSound(const std::string& path, std::string_view parameters);
 
     GameState* m_nextState;
     std::unique_ptr<tamsic::gui::GUI> m_introMovie;

@@ -1,21 +1,9 @@
 #include "game/frontend/MenuText.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cwctype>
 
 namespace qv::menutext {
-
-std::optional<float> readFiniteFloat(const std::string& text)
-{
-    float value = 0.0f;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 std::wstring cleanTypedName(const std::wstring& name)
 {

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
-// The texts of the menus: numbers the sessions carry, and typed names.
+// The texts of the menus: the names the player types, and texts shown without the characters the
+// menus never take.
 namespace qv::menutext {
-
-// The whole text as a finite number; nothing for anything else.
-std::optional<float> readFiniteFloat(const std::string& text);
 
 // A name as the player typed it: trimmed of white space at both ends, with every line feed and
 // carriage return taken out.

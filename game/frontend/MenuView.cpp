@@ -27,13 +27,6 @@ using tamsic::util::LogLevel;
 
 namespace {
 
-const char* const LOGO_MOVIE = "data/gui/MainMenuLogo.gfx";
-const char* const MAIN_MENU_MOVIE = "data/gui/MainMenu.gfx";
-const char* const HOW_TO_MOVIE = "data/gui/HowTo.gfx";
-const char* const PROFILE_MOVIE = "data/gui/ProfileMenu.gfx";
-const char* const SINGLEPLAYER_MOVIE = "data/gui/GameCreationSinglePlayer.gfx";
-const char* const TUTORIAL_MOVIE = "data/gui/Tutorial.gfx";
-const char* const CREDITS_MOVIE = "data/gui/Credits.gfx";
 const char* const POISON_PERIL_HOVER = "global/sfx/gui/PoisonPerilIconHover";
 const char* const SOLO_BRAWL_HOVER = "global/sfx/gui/SoloBrawlIconHover";
 
@@ -86,37 +79,46 @@ std::shared_ptr<GUI> MenuView::loadMovie(const std::string& path, Handler handle
     return movie;
 }
 
+// The logo stands under the main menu, which is drawn after it.
+const std::vector<MenuView::MenuMovie>& MenuView::menuMovies()
+{
+    static const std::vector<MenuMovie> movies = {
+        {&MenuView::m_logoMovie, "data/gui/MainMenuLogo.gfx", nullptr, Placement::WholeScreen, Frames::Play},
+        {&MenuView::m_mainMenuMovie, "data/gui/MainMenu.gfx", &MenuView::onMainMenuCommand, Placement::BottomLeft},
+        {&MenuView::m_howToMovie, "data/gui/HowTo.gfx", &MenuView::onHowToCommand},
+        {&MenuView::m_profileMovie, "data/gui/ProfileMenu.gfx", &MenuView::onProfileMenuCommand,
+         Placement::WholeScreen, Frames::Pause, "<>$"},
+        {&MenuView::m_singleplayerMovie, "data/gui/GameCreationSinglePlayer.gfx", &MenuView::onSingleplayerMenuCommand},
+        {&MenuView::m_tutorialMovie, "data/gui/Tutorial.gfx", &MenuView::onTutorialMenuCommand},
+        {&MenuView::m_creditsMovie, "data/gui/Credits.gfx", &MenuView::onCreditsCommand},
+    };
+    return movies;
+}
+
+std::vector<std::string> MenuView::moviePaths()
+{
+    std::vector<std::string> paths;
+    for (const MenuMovie& row : menuMovies())
+        paths.emplace_back(row.path);
+    return paths;
+}
+
 bool MenuView::loadGUIs()
 {
-    m_logoMovie = loadMovie(LOGO_MOVIE, nullptr);
-    if (!m_logoMovie)
-        return false;
-    m_logoMovie->setSize(1.0f, 1.0f);
-    m_logoMovie->hide(tamsic::gui::HiddenMovie::Stops);
-
-    m_mainMenuMovie = loadMovie(MAIN_MENU_MOVIE, &MenuView::onMainMenuCommand);
-    if (!m_mainMenuMovie)
-        return false;
-    m_mainMenuMovie->setPosition(0.0f, 1.0f - m_mainMenuMovie->getHeight());
-    m_mainMenuMovie->pause();
-    m_mainMenuMovie->hide(tamsic::gui::HiddenMovie::Stops);
-
-    const std::pair<std::shared_ptr<GUI>*, std::pair<const char*, Handler>> fullScreen[] = {
-        {&m_howToMovie, {HOW_TO_MOVIE, &MenuView::onHowToCommand}},
-        {&m_profileMovie, {PROFILE_MOVIE, &MenuView::onProfileMenuCommand}},
-        {&m_singleplayerMovie, {SINGLEPLAYER_MOVIE, &MenuView::onSingleplayerMenuCommand}},
-        {&m_tutorialMovie, {TUTORIAL_MOVIE, &MenuView::onTutorialMenuCommand}},
-        {&m_creditsMovie, {CREDITS_MOVIE, &MenuView::onCreditsCommand}},
-    };
-    for (const auto& [handle, movie] : fullScreen) {
-        *handle = loadMovie(movie.first, movie.second);
-        if (!*handle)
+    for (const MenuMovie& row : menuMovies()) {
+        std::shared_ptr<GUI>& movie = this->*row.movie;
+        movie = loadMovie(row.path, row.handler);
+        if (!movie)
             return false;
-        (*handle)->setSize(1.0f, 1.0f);
-        (*handle)->pause();
-        (*handle)->hide(tamsic::gui::HiddenMovie::Stops);
-        if (*handle == m_profileMovie)
-            m_profileMovie->blockCharacters("<>$");
+        if (row.placement == Placement::BottomLeft)
+            movie->setPosition(0.0f, 1.0f - movie->getHeight());
+        else
+            movie->setSize(1.0f, 1.0f);
+        if (row.frames == Frames::Pause)
+            movie->pause();
+        movie->hide(tamsic::gui::HiddenMovie::Stops);
+        if (!row.blockedCharacters.empty())
+            movie->blockCharacters(row.blockedCharacters);
     }
     return true;
 }
@@ -179,9 +181,8 @@ void MenuView::showRestarted(GUI& gui)
 void MenuView::hideAll()
 {
     m_multiplayerView.hide();
-    for (const auto& movie : {m_logoMovie, m_mainMenuMovie, m_howToMovie, m_profileMovie, m_singleplayerMovie,
-                              m_tutorialMovie, m_creditsMovie})
-        movie->hide(tamsic::gui::HiddenMovie::Stops);
+    for (const MenuMovie& row : menuMovies())
+        (this->*row.movie)->hide(tamsic::gui::HiddenMovie::Stops);
     m_optionsView->hide();
 }
 
@@ -230,11 +231,11 @@ void MenuView::update(float dt) { m_multiplayerView.update(dt); }
 void MenuView::render(float alpha)
 {
     m_multiplayerView.render(alpha);
-    for (const auto& movie :
-         {m_logoMovie, m_mainMenuMovie, m_profileMovie, m_howToMovie, m_creditsMovie, m_singleplayerMovie})
-        movie->render(alpha, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
+    using tamsic::gui::RenderTiming;
+    using tamsic::gui::ViewportFlags;
+    for (const MenuMovie& row : menuMovies())
+        (this->*row.movie)->render(alpha, nullptr, ViewportFlags::Clear, RenderTiming::Queued);
     m_optionsView->render(alpha);
-    m_tutorialMovie->render(alpha, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void MenuView::stopMusic() { m_menuMusic.stop(); }
@@ -300,28 +301,24 @@ void MenuView::onMainMenuCommand(GUI*, const std::string& command, const std::st
     }
 }
 
-const CommandArguments& MenuView::singleplayerArguments()
+const ScreenCommands<MenuView>& MenuView::singleplayerCommands()
 {
-    static const CommandArguments arguments(
-        "MenuView", {{"StartHoverSound", {CommandArguments::Field::whole()}}});
-    return arguments;
+    using Call = ScreenCommands<MenuView>::Call;
+    // The game mode's icon under the pointer: 1 is Poison Peril's, any other (or a text that is no
+    // number) Solo Brawl's.
+    static const ScreenCommands<MenuView> commands(
+        "MenuView", {{"StartHoverSound", {CommandArguments::Field::whole().orElse(-1)},
+                      [](MenuView& menu, const Call& call) { menu.playHoverSound(call.values.whole(0)); }}});
+    return commands;
 }
 
-void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const std::string& argument)
+void MenuView::onSingleplayerMenuCommand(GUI* gui, const std::string& command, const std::string& argument)
 {
-    const std::optional<CommandArguments::Values> values = singleplayerArguments().take(command, argument);
-    if (!values)
+    if (singleplayerCommands().run(*this, gui, command, argument))
         return;
     if (command == "Back") {
         m_singleplayerMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showMainMenu();
-    } else if (command == "StartHoverSound") {
-        const std::int32_t icon = values->whole(0);
-        m_menuSound.stop();
-        m_menuSound = tamsic::media::SoundEvent();
-        if (m_context->m_soundSystem != nullptr
-            && m_context->m_soundSystem->getEvent(icon == 1 ? POISON_PERIL_HOVER : SOLO_BRAWL_HOVER, m_menuSound))
-            m_menuSound.start();
     } else if (command == "StopHoverSound") {
         m_menuSound.stop();
     } else if (command == "HostGame") {
@@ -329,6 +326,15 @@ void MenuView::onSingleplayerMenuCommand(GUI*, const std::string& command, const
         m_startSingleplayerGame.emit({.type = GameModeType::Deathmatch, .value = 5, .easyBots = 3});
         m_menuSound.stop();
     }
+}
+
+void MenuView::playHoverSound(std::int32_t icon)
+{
+    m_menuSound.stop();
+    m_menuSound = tamsic::media::SoundEvent();
+    if (m_context->m_soundSystem != nullptr
+        && m_context->m_soundSystem->getEvent(icon == 1 ? POISON_PERIL_HOVER : SOLO_BRAWL_HOVER, m_menuSound))
+        m_menuSound.start();
 }
 
 void MenuView::onTutorialMenuCommand(GUI*, const std::string& command, const std::string&)

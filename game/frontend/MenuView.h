@@ -5,7 +5,7 @@
 #include "engine/core/Signal.h"
 #include "game/frontend/MultiplayerView.h"
 #include "game/frontend/SinglePlayerGameSetup.h"
-#include "game/ui/CommandArguments.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <cstdint>
 #include <map>
@@ -92,13 +92,32 @@ public:
     tamsic::gui::GUI& getCreditsMovie() const { return *m_creditsMovie; }
     OptionsView& getOptionsView() const { return *m_optionsView; }
 
-    // The profiles' numbers and languages the profile menu's commands read.
-    static const CommandArguments& profileArguments();
-    // The game-mode button the single-player menu's pointer is on.
-    static const CommandArguments& singleplayerArguments();
+    // The files of the menus' own movies, in the order they are loaded.
+    static std::vector<std::string> moviePaths();
+
+    // The profile menu's commands that read an argument: the profiles' numbers and languages.
+    static const ScreenCommands<MenuView>& profileCommands();
+    // The single-player menu's: the game-mode icon the pointer is on.
+    static const ScreenCommands<MenuView>& singleplayerCommands();
 
 private:
     using Handler = void (MenuView::*)(tamsic::gui::GUI*, const std::string&, const std::string&);
+
+    // One movie of the menus: its handle, its file, the handler of its commands (null: it sends none
+    // the menu takes), where it stands (over the whole screen, or at its own size in the bottom left
+    // corner), whether its frames play while it is hidden, and the characters it never gets typed.
+    enum class Placement : std::uint8_t { WholeScreen, BottomLeft };
+    enum class Frames : std::uint8_t { Pause, Play };
+    struct MenuMovie {
+        std::shared_ptr<tamsic::gui::GUI> MenuView::*movie;
+        const char* path;
+        Handler handler;
+        Placement placement = Placement::WholeScreen;
+        Frames frames = Frames::Pause;
+        std::string blockedCharacters = {};
+    };
+    // The menus' movies, loaded, hidden and drawn in this order, the options screen drawn over them.
+    static const std::vector<MenuMovie>& menuMovies();
 
     [[nodiscard]] bool loadGUIs();
     std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path, Handler handler);
@@ -110,6 +129,7 @@ private:
     void onSingleplayerMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onTutorialMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onCreditsCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    void playHoverSound(std::int32_t icon);
     void hideMainMenu();
     void showRestarted(tamsic::gui::GUI& gui);
     void closeCredits();
@@ -119,6 +139,8 @@ private:
 
     // The profile menu.
     void onProfileMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    // The movie that sent a profile command, where the typed name is asked for.
+    tamsic::gui::GUI& profileSender(const ScreenCommands<MenuView>::Call& call) const;
     // What a profile's panel sends with Save and Play: the profile, its language and the one picked.
     struct ProfileEdit {
         std::int32_t index = -1;

@@ -64,6 +64,12 @@ bool MenuView::refuseName(const std::wstring& name, const std::string& prefix)
     default:
         return true;
     }
+    // A character no file name or profile keeps: the save would refuse it, and the player would be told
+    // his profiles' folder failed.
+    if (popup == 0 && !isStorableName(name)) {
+        popup = POPUP_PROFILE_NAME_REFUSED;
+        reason = ". Name holds a character a player name cannot have.";
+    }
     if (popup == 0 && isDefaultPlayerName(name)) {
         popup = POPUP_DEFAULT_NAME;
         reason = ". Name is not changed";
@@ -77,48 +83,60 @@ bool MenuView::refuseName(const std::wstring& name, const std::string& prefix)
     return true;
 }
 
-const CommandArguments& MenuView::profileArguments()
+const ScreenCommands<MenuView>& MenuView::profileCommands()
 {
     using Field = CommandArguments::Field;
-    // A row's name follows its number: a name may hold commas of its own.
-    static const CommandArguments arguments("MenuView",
-        {{"ProfileChoosen", {Field::whole(), Field::rest()}}, {"RemoveProfile", {Field::whole()}},
-            {"AddProfile", {Field::whole()}}, {"EnterEditMenu", {Field::whole()}},
-            {"EditProfile", {Field::whole(), Field::whole(), Field::whole()}},
-            {"PlayProfile", {Field::whole(), Field::whole(), Field::whole()}},
-            {"SetLanguage", {Field::whole(), Field::whole(), Field::flag()}}});
-    return arguments;
+    using Call = ScreenCommands<MenuView>::Call;
+    // A language that is no number reads as none (0), which the commands refuse with their own lines.
+    // An edit names the profile, its language and the one picked.
+    static const std::vector<Field> edit = {Field::whole(), Field::whole().orElse(0), Field::whole().orElse(0)};
+    static const ScreenCommands<MenuView> commands(
+        "MenuView",
+        {// A row's name follows its number: a name may hold commas of its own.
+         {"ProfileChoosen", {Field::whole(), Field::rest()},
+          [](MenuView& menu, const Call& call) { menu.selectProfile(call.values.whole(0)); }, "Choose profile ",
+          CommandArguments::Refusal::error("Invalid choose profile gui command: ")},
+         {"RemoveProfile", {Field::whole()},
+          [](MenuView& menu, const Call& call) { menu.removeProfile(call.values.whole(0)); }, "Removing profile: "},
+         {"AddProfile", {Field::whole().orElse(0)},
+          [](MenuView& menu, const Call& call) { menu.addProfile(menu.profileSender(call), call.values.whole(0)); }},
+         {"EnterEditMenu", {Field::whole()},
+          [](MenuView& menu, const Call& call) {
+              log(LogLevel::Trace, "EnterEditMenu");
+              menu.showEditMenu(call.values.whole(0));
+          }},
+         {"EditProfile", edit,
+          [](MenuView& menu, const Call& call) {
+              menu.editProfile(menu.profileSender(call), readProfileEdit(call.values));
+          },
+          "Changing profile details: "},
+         {"PlayProfile", edit,
+          [](MenuView& menu, const Call& call) {
+              menu.playProfile(menu.profileSender(call), readProfileEdit(call.values));
+          },
+          "Play profile: "},
+         // The language picked, the profile edited (-1 none), whether the panel that makes one is open.
+         {"SetLanguage", {Field::whole().orElse(0), Field::whole().orElse(-1), Field::flag().orElse(0)},
+          [](MenuView& menu, const Call& call) {
+              menu.setProfileLanguage(call.values.whole(0), call.values.whole(1), call.values.flag(2));
+          }}});
+    return commands;
 }
 
 void MenuView::onProfileMenuCommand(GUI* gui, const std::string& command, const std::string& argument)
 {
-    const std::optional<CommandArguments::Values> values = profileArguments().take(command, argument);
-    if (!values)
+    if (profileCommands().run(*this, gui, command, argument))
         return;
-    GUI& sender = gui != nullptr ? *gui : *m_profileMovie;
-    if (command == "ProfileChoosen") {
-        log(LogLevel::Trace, "Choose profile ", argument);
-        selectProfile(values->whole(0));
-    } else if (command == "RemoveProfile") {
-        removeProfile(values->whole(0));
-    } else if (command == "AddProfile") {
-        addProfile(sender, values->whole(0));
-    } else if (command == "EnterEditMenu") {
-        log(LogLevel::Trace, "EnterEditMenu");
-        showEditMenu(values->whole(0));
-    } else if (command == "EditProfile") {
-        log(LogLevel::Trace, "Changing profile details: ", argument);
-        editProfile(sender, readProfileEdit(*values));
-    } else if (command == "PlayProfile") {
-        log(LogLevel::Trace, "Play profile: ", argument);
-        playProfile(sender, readProfileEdit(*values));
-    } else if (command == "SetLanguage") {
-        setProfileLanguage(values->whole(0), values->whole(1), values->flag(2));
-    } else if (command == "Quit") {
+    if (command == "Quit") {
         m_profileMovie->hide(tamsic::gui::HiddenMovie::Stops);
         stopMusic();
         m_quitRequested.emit(QuitTiming::NextUpdate);
     }
+}
+
+GUI& MenuView::profileSender(const ScreenCommands<MenuView>::Call& call) const
+{
+    return call.sender != nullptr ? *call.sender : *m_profileMovie;
 }
 
 MenuView::ProfileEdit MenuView::readProfileEdit(const CommandArguments::Values& values)
@@ -165,7 +183,6 @@ bool MenuView::isEditUnsaved(GUI& gui, const PlayerProfile& profile, std::int32_
 
 void MenuView::removeProfile(std::int32_t index)
 {
-    log(LogLevel::Trace, "Removing profile: ", index);
     m_profilePendingRemoval = index;
     // The popup names the profile, so the player sees which one goes.
     if (isProfileIndex(index) && m_context->m_popupSystem)

@@ -74,7 +74,7 @@ float floatProperty(const SessionInfo& session, const std::string& key)
     const auto found = session.properties.find(key);
     if (found == session.properties.end())
         return 0.0f;
-    return menutext::readFiniteFloat(found->second).value_or(0.0f);
+    return tamsic::util::readFiniteFloat(found->second).value_or(0.0f);
 }
 
 bool isWebAddress(const std::string& address)
@@ -311,23 +311,37 @@ void MultiplayerView::onMenuCommand(tamsic::gui::GUI*, const std::string& comman
     }
 }
 
-const CommandArguments& MultiplayerView::serverListArguments()
+const ScreenCommands<MultiplayerView>& MultiplayerView::serverListCommands()
 {
     using Field = CommandArguments::Field;
-    static const CommandArguments arguments("MultiplayerView", {{"JoinGame", {Field::text(), Field::whole(1, MAX_PORT)}}});
-    return arguments;
+    using Call = ScreenCommands<MultiplayerView>::Call;
+    // A row's address, host and port; one the list cannot join is told in a popup.
+    static const ScreenCommands<MultiplayerView> commands(
+        "MultiplayerView", {{"JoinGame", {Field::text(), Field::whole(1, MAX_PORT)},
+                             [](MultiplayerView& view, const Call& call) {
+                                 view.joinFromList(NetworkAddress(call.values.text(0), call.values.whole(1)));
+                             },
+                             {}, {}, [](MultiplayerView& view, const Call&) { view.showPopup(POPUP_CANNOT_JOIN); }}});
+    return commands;
 }
 
-const CommandArguments& MultiplayerView::hostGameArguments()
+const ScreenCommands<MultiplayerView>& MultiplayerView::hostGameCommands()
 {
     using Field = CommandArguments::Field;
+    using Call = ScreenCommands<MultiplayerView>::Call;
     // The first field says whether the game stays on the LAN; the rules give the rest.
-    static const CommandArguments arguments("MultiplayerView", {{"HostGame", {Field::flag(), Field::rest()}}});
-    return arguments;
+    static const ScreenCommands<MultiplayerView> commands(
+        "MultiplayerView",
+        {{"HostGame", {Field::flag(), Field::restIfAny()},
+          [](MultiplayerView& view, const Call& call) { view.hostGame(call.values.flag(0)); }, {},
+          CommandArguments::Refusal::error("MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: ")}});
+    return commands;
 }
 
-void MultiplayerView::onServerListCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
+void MultiplayerView::onServerListCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument)
 {
+    if (serverListCommands().run(*this, gui, command, argument))
+        return;
     if (command == "Back") {
         m_serverListMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showMultiplayerMenu();
@@ -337,23 +351,19 @@ void MultiplayerView::onServerListCommand(tamsic::gui::GUI*, const std::string& 
         refreshServerList();
     } else if (command == "RefreshServerList") {
         refreshServerList();
-    } else if (command == "JoinGame") {
-        joinFromList(argument);
     }
 }
 
-void MultiplayerView::joinFromList(const std::string& argument)
+void MultiplayerView::showPopup(int popup)
 {
-    PopupSystem* const popups = m_context->m_popupSystem.get();
-    const std::optional<CommandArguments::Values> values = serverListArguments().take("JoinGame", argument);
-    if (!values) {
-        if (popups != nullptr)
-            popups->show(POPUP_CANNOT_JOIN, {});
-        return;
-    }
+    if (m_context->m_popupSystem)
+        m_context->m_popupSystem->show(popup, {});
+}
+
+void MultiplayerView::joinFromList(const NetworkAddress& address)
+{
     m_menu->stopMusic();
-    const NetworkAddress address(values->text(0), values->whole(1));
-    if (popups != nullptr) {
+    if (PopupSystem* const popups = m_context->m_popupSystem.get()) {
         closeJoinPopup();
         m_joinPopup = popups->show(POPUP_JOINING, [this](PopupSystem::Response response) {
             onJoinPopupAnswer(static_cast<std::int32_t>(response));
@@ -440,13 +450,13 @@ void MultiplayerView::greyOutLostGameRow(const SessionInfo& session)
 void MultiplayerView::onHostMPMenuCommand(tamsic::gui::GUI* gui, const std::string& command,
                                           const std::string& argument)
 {
+    if (hostGameCommands().run(*this, gui, command, argument))
+        return;
     if (command == "Back") {
         showMultiplayerMenu();
         m_hostGameMovie->hide(tamsic::gui::HiddenMovie::Stops);
     } else if (command == "SendServerName") {
         sendServerName(gui != nullptr ? *gui : *m_hostGameMovie);
-    } else if (command == "HostGame") {
-        hostGame(argument);
     }
 }
 
@@ -460,10 +470,8 @@ void MultiplayerView::sendServerName(tamsic::gui::GUI& gui)
         return;
     const std::wstring name = menutext::cleanTypedName(typed);
     gui.invokeMethod("SetServerName", "%ls", name);
-    PopupSystem* const popups = m_context->m_popupSystem.get();
     const auto refuse = [&](int popup, const char* reason) {
-        if (popups != nullptr)
-            popups->show(popup, {});
+        showPopup(popup);
         log(LogLevel::Error, "Cannot change server name: ", name, reason);
     };
     switch (checkPlayerName(name, GAME_NAME_MAX_LENGTH)) {
@@ -491,14 +499,11 @@ void MultiplayerView::sendServerName(tamsic::gui::GUI& gui)
     }
 }
 
-// A movie's mistake is no reason to end the program: a refused argument keeps the player on this screen.
-void MultiplayerView::hostGame(const std::string& argument)
+// A movie's mistake is no reason to end the program: a refused argument keeps the player on this
+// screen, with its music.
+void MultiplayerView::hostGame(bool lanOnly)
 {
-    const std::optional<CommandArguments::Values> values = hostGameArguments().take("HostGame", argument);
-    if (!values)
-        return;
     m_menu->stopMusic();
-    const bool lanOnly = values->flag(0);
     log(LogLevel::Trace, "MultiplayerView::onHostMPMenuCommand - modifiers=", 0);
     m_startMultiplayerGame.emit(
         {.type = GameModeType::Deathmatch, .maxPlayers = 4, .roundMinutes = 5, .isPublic = !lanOnly});
@@ -529,8 +534,8 @@ void MultiplayerView::onJoinFailed(std::int32_t reason)
     }
     closeJoinPopup();
     log(LogLevel::Warning, "MultiplayerView::onJoinFailed: ", reason);
-    if (reason != 0 && m_context->m_popupSystem)
-        m_context->m_popupSystem->show(popupOfJoinFailure(reason), {});
+    if (reason != 0)
+        showPopup(popupOfJoinFailure(reason));
 }
 
 void MultiplayerView::onPatchOfferAnswer(std::int32_t response)
@@ -574,8 +579,8 @@ void MultiplayerView::onGotNewPublicSessionList()
 void MultiplayerView::onMasterServerFailed()
 {
     if (m_autoMatchState == AutoMatchState::Idle) {
-        if (m_serverListMovie->isVisible() && m_context->m_popupSystem)
-            m_context->m_popupSystem->show(POPUP_MASTER_SERVER_FAILED, {});
+        if (m_serverListMovie->isVisible())
+            showPopup(POPUP_MASTER_SERVER_FAILED);
         return;
     }
     m_masterServerFailed = true;
@@ -624,8 +629,7 @@ void MultiplayerView::getAutoMatchSessions()
             m_autoMatchCandidates[i].numPlayers, "  ping:", m_autoMatchCandidates[i].ping);
     if (m_autoMatchCandidates.empty()) {
         stopAutoMatching(AutoMatchEnd::NoGame);
-        if (m_context->m_popupSystem)
-            m_context->m_popupSystem->show(POPUP_NOTHING_FOUND, {});
+        showPopup(POPUP_NOTHING_FOUND);
     }
 }
 
@@ -647,8 +651,7 @@ void MultiplayerView::tryNextCandidate()
     log(LogLevel::Debug, "MultiplayerView::update: Reached end of automatch list ", count);
     const int popup = m_masterServerFailed ? POPUP_MASTER_SERVER_FAILED : POPUP_NOTHING_FOUND;
     stopAutoMatching(AutoMatchEnd::NoGame);
-    if (m_context->m_popupSystem)
-        m_context->m_popupSystem->show(popup, {});
+    showPopup(popup);
 }
 
 void MultiplayerView::stopAutoMatching(AutoMatchEnd end)

@@ -7,7 +7,7 @@
 #include "engine/session/SessionInfo.h"
 #include "game/frontend/MultiplayerGameSetup.h"
 #include "game/shared/GamePorts.h"
-#include "game/ui/CommandArguments.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <cstdint>
 #include <functional>
@@ -86,10 +86,10 @@ public:
 
     tamsic::gui::GUI& getHostGameMovie() const { return *m_hostGameMovie; }
 
-    // The address a row of the server list joins: host and port.
-    static const CommandArguments& serverListArguments();
-    // Whether the hosted game stays on the LAN.
-    static const CommandArguments& hostGameArguments();
+    // The server list's commands that read an argument: the address a row joins, host and port.
+    static const ScreenCommands<MultiplayerView>& serverListCommands();
+    // The host-game screen's: whether the hosted game stays on the LAN.
+    static const ScreenCommands<MultiplayerView>& hostGameCommands();
     tamsic::gui::GUI& getMenuMovie() const { return *m_menuMovie; }
     tamsic::gui::GUI& getServerListMovie() const { return *m_serverListMovie; }
     tamsic::gui::GUI& getAutoMatchMovie() const { return *m_autoMatchMovie; }
@@ -107,10 +107,11 @@ private:
     void onHostMPMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onAutoMatchCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
 
-    void joinFromList(const std::string& argument);
+    void showPopup(int popup);
+    void joinFromList(const tamsic::network::NetworkAddress& address);
     tamsic::network::NetworkAddress punchthroughFacilitator(const tamsic::network::NetworkAddress& masterServer) const;
     void sendServerName(tamsic::gui::GUI& gui);
-    void hostGame(const std::string& argument);
+    void hostGame(bool lanOnly);
     void refreshServerList();
     void sendRow(const std::string& method, const tamsic::session::SessionInfo& session, std::int32_t bars);
     bool isListed(const tamsic::session::SessionInfo& session) const;

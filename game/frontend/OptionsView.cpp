@@ -23,6 +23,10 @@ using tamsic::util::LogLevel;
 
 namespace {
 
+const char* const ANTI_ALIAS_REFUSED = "Could not set anti-alias mode";
+const char* const SENSITIVITY_REFUSED = "Could not set MouseSensitivity";
+const char* const RESOLUTION_REFUSED = "Could not get resolution from gui: ";
+
 std::int32_t flag(bool value) { return value ? 1 : 0; }
 
 using Resolutions = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
@@ -205,22 +209,67 @@ void OptionsView::pushValues(const UserSettings& settings)
     m_resolutionSent = true;
 }
 
-const CommandArguments& OptionsView::commandArguments()
+template <bool UserSettings::*Flag>
+void OptionsView::setFlag(OptionsView& view, const Call& call)
 {
-    using Field = CommandArguments::Field;
-    static const CommandArguments arguments("OptionsView",
-        {{"EnableRumble", {Field::flag()}}, {"FlipMouse", {Field::flag()}}, {"WindowMode", {Field::flag()}},
-            {"Vsync", {Field::flag()}}, {"InputType", {Field::flag()}}, {"SfxVolume", {Field::number()}},
-            {"MusicVolume", {Field::number()}}, {"MouseSensitivity", {Field::number()}},
-            {"GraphicsQuality", {Field::whole(0, MAX_GRAPHICS_QUALITY)}}, {"AA", {Field::whole()}},
-            {"Resolution", {Field::whole(), Field::whole()}}});
-    return arguments;
+    view.m_settings.*Flag = call.values.flag(0);
 }
 
-void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
+template <OptionsView::TestSound Sound>
+void OptionsView::setVolume(OptionsView& view, const Call& call)
 {
-    const std::optional<CommandArguments::Values> values = commandArguments().take(command, argument);
-    if (!values)
+    view.volumeOf(Sound) = std::clamp(call.values.number(0), 0.0f, 1.0f);
+    view.playTestSound(Sound, call.argument);
+}
+
+template <OptionsView::TestSound Sound>
+void OptionsView::keepVolume(OptionsView& view, const Call& call)
+{
+    view.playTestSound(Sound, call.argument);
+}
+
+const ScreenCommands<OptionsView>& OptionsView::commands()
+{
+    using Field = CommandArguments::Field;
+    using Refusal = CommandArguments::Refusal;
+    // A text the working copy cannot take leaves it as it was, with the setting's own Warning.
+    static const ScreenCommands<OptionsView> commands("OptionsView", {
+        {"EnableRumble", {Field::flag()}, setFlag<&UserSettings::m_gamePadRumbleEnabled>,
+         "VibrationEnabled: ", Refusal::warning("Could not set rumble enabled")},
+        {"FlipMouse", {Field::flag()}, setFlag<&UserSettings::m_flippedMouseButtons>,
+         "Flip mouse: ", Refusal::warning("Could not set flip mouse")},
+        {"WindowMode", {Field::flag()}, setFlag<&UserSettings::m_fullscreen>,
+         "WindowMode: ", Refusal::warning("Could not set fullscreen mode")},
+        {"Vsync", {Field::flag()}, setFlag<&UserSettings::m_vsyncEnabled>,
+         "Vsync: ", Refusal::warning("Could not set vsync mode")},
+        {"InputType", {Field::flag()}, setFlag<&UserSettings::m_mouseControllerDisabled>,
+         "InputType: ", Refusal::warning("Could not change input between mouse and gamepad")},
+        // The test sound plays at the volume held, whether or not the text moved it.
+        {"SfxVolume", {Field::number()}, setVolume<TestSound::Sfx>, {}, Refusal::warning("Could not set sfx volume"),
+         keepVolume<TestSound::Sfx>},
+        {"MusicVolume", {Field::number()}, setVolume<TestSound::Music>, {},
+         Refusal::warning("Could not set music volume"), keepVolume<TestSound::Music>},
+        {"GraphicsQuality", {Field::whole(0, MAX_GRAPHICS_QUALITY)},
+         [](OptionsView& view, const Call& call) { view.m_settings.m_graphicsQuality = call.values.whole(0); },
+         "GraphicsQuality: ", Refusal::warning("Could not set graphics quality")},
+        {"AA", {Field::whole()},
+         [](OptionsView& view, const Call& call) { view.setMultiSampleLevel(call.values.whole(0)); },
+         "AA: ", Refusal::warning(ANTI_ALIAS_REFUSED)},
+        {"MouseSensitivity", {Field::number()},
+         [](OptionsView& view, const Call& call) { view.setMouseSensitivity(call.values.number(0)); },
+         "MouseSensitivity: ", Refusal::warning(SENSITIVITY_REFUSED)},
+        {"Resolution", {Field::whole(), Field::whole()},
+         [](OptionsView& view, const Call& call) {
+             view.setResolution(call.values.whole(0), call.values.whole(1), call.argument);
+         },
+         {}, Refusal::warning(RESOLUTION_REFUSED, Refusal::Then::Argument)},
+    });
+    return commands;
+}
+
+void OptionsView::onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument)
+{
+    if (commands().run(*this, gui, command, argument))
         return;
     if (command == "Back") {
         leave();
@@ -229,42 +278,8 @@ void OptionsView::onCommand(tamsic::gui::GUI*, const std::string& command, const
         // press taken here as well would take him back two.
         if (!m_inGame)
             leave();
-    } else if (command == "EnableRumble") {
-        log(LogLevel::Trace, "VibrationEnabled: ", argument);
-        m_settings.m_gamePadRumbleEnabled = values->flag(0);
-    } else if (command == "FlipMouse") {
-        log(LogLevel::Trace, "Flip mouse: ", argument);
-        m_settings.m_flippedMouseButtons = values->flag(0);
-    } else if (command == "SfxVolume") {
-        m_settings.m_soundVolume = std::clamp(values->number(0), 0.0f, 1.0f);
-        log(LogLevel::Trace, "got sfx vol ", argument, " ", m_settings.m_soundVolume);
-        playTestSfx(m_settings.m_soundVolume);
-    } else if (command == "MusicVolume") {
-        m_settings.m_musicVolume = std::clamp(values->number(0), 0.0f, 1.0f);
-        log(LogLevel::Trace, "got music vol ", argument, " ", m_settings.m_musicVolume);
-        playTestMusic(m_settings.m_musicVolume);
-    } else if (command == "GraphicsQuality") {
-        log(LogLevel::Trace, "GraphicsQuality: ", argument);
-        m_settings.m_graphicsQuality = values->whole(0);
-    } else if (command == "WindowMode") {
-        log(LogLevel::Trace, "WindowMode: ", argument);
-        m_settings.m_fullscreen = values->flag(0);
-    } else if (command == "Vsync") {
-        log(LogLevel::Trace, "Vsync: ", argument);
-        m_settings.m_vsyncEnabled = values->flag(0);
-    } else if (command == "AA") {
-        log(LogLevel::Trace, "AA: ", argument);
-        setMultiSampleLevel(values->whole(0));
-    } else if (command == "InputType") {
-        log(LogLevel::Trace, "InputType: ", argument);
-        m_settings.m_mouseControllerDisabled = values->flag(0);
-    } else if (command == "MouseSensitivity") {
-        log(LogLevel::Trace, "MouseSensitivity: ", argument);
-        setMouseSensitivity(values->number(0));
     } else if (command == "Filtering") {
         log(LogLevel::Trace, "Filtering: ", argument);
-    } else if (command == "Resolution") {
-        setResolution(values->whole(0), values->whole(1));
     } else if (command == "EndGraphics") {
         applyGraphics();
     } else if (command == "EndAudio") {
@@ -289,7 +304,7 @@ void OptionsView::setMultiSampleLevel(std::int32_t level)
     if (m_context->m_renderSystem != nullptr)
         m_context->m_renderSystem->getMultisampleTypes(levels);
     if (std::find(levels.begin(), levels.end(), level) == levels.end()) {
-        log(LogLevel::Warning, "Could not set anti-alias mode");
+        log(LogLevel::Warning, ANTI_ALIAS_REFUSED);
         return;
     }
     m_settings.m_multiSampleLevel = level;
@@ -299,21 +314,22 @@ void OptionsView::setMouseSensitivity(float fraction)
 {
     const float value = (1.0f - fraction) * m_minSensitivity + fraction * m_maxSensitivity;
     if (!std::isfinite(value)) {
-        log(LogLevel::Warning, "Could not set MouseSensitivity");
+        log(LogLevel::Warning, SENSITIVITY_REFUSED);
         return;
     }
-    m_settings.m_mouseSensitivity = value;
+    // The slider's share may come beyond its ends: what is kept, and saved, is within the rules' range.
+    m_settings.m_mouseSensitivity = std::clamp(value, m_minSensitivity, m_maxSensitivity);
 }
 
 // Width and height are taken together, and only as one of the listed resolutions.
-void OptionsView::setResolution(std::int32_t width, std::int32_t height)
+void OptionsView::setResolution(std::int32_t width, std::int32_t height, const std::string& argument)
 {
     const auto& listed = m_resolutions;
     const bool offered = std::any_of(listed.begin(), listed.end(), [&](const auto& resolution) {
         return std::int64_t{resolution.first} == width && std::int64_t{resolution.second} == height;
     });
     if (!offered) {
-        log(LogLevel::Warning, "Could not get resolution from gui: ", width, ",", height);
+        log(LogLevel::Warning, RESOLUTION_REFUSED, argument);
         return;
     }
     m_settings.m_screenWidth = width;
@@ -376,29 +392,25 @@ void OptionsView::fadeOutSound()
     }
 }
 
-void OptionsView::playTestSfx(float volume)
+float& OptionsView::volumeOf(TestSound sound)
 {
-    tamsic::media::SoundSystem* const sound = m_context->m_soundSystem;
-    if (sound == nullptr)
-        return;
-    sound->setCategoryVolume("testSfx", volume);
-    tamsic::media::SoundEvent event;
-    if (sound->getEvent(TEST_SFX_EVENT, event)) {
-        m_testSfx = event;
-        m_testSfx.start();
-    }
+    return sound == TestSound::Sfx ? m_settings.m_soundVolume : m_settings.m_musicVolume;
 }
 
-void OptionsView::playTestMusic(float volume)
+void OptionsView::playTestSound(TestSound sound, const std::string& argument)
 {
-    tamsic::media::SoundSystem* const sound = m_context->m_soundSystem;
-    if (sound == nullptr)
+    const bool sfx = sound == TestSound::Sfx;
+    const float volume = volumeOf(sound);
+    log(LogLevel::Trace, sfx ? "got sfx vol " : "got music vol ", argument, " ", volume);
+    tamsic::media::SoundSystem* const system = m_context->m_soundSystem;
+    if (system == nullptr)
         return;
-    sound->setCategoryVolume("testMusic", volume);
+    system->setCategoryVolume(sfx ? "testSfx" : "testMusic", volume);
     tamsic::media::SoundEvent event;
-    if (sound->getEvent(TEST_MUSIC_EVENT, event)) {
-        m_testMusic = event;
-        m_testMusic.start();
+    if (system->getEvent(sfx ? TEST_SFX_EVENT : TEST_MUSIC_EVENT, event)) {
+        tamsic::media::SoundEvent& handle = sfx ? m_testSfx : m_testMusic;
+        handle = event;
+        handle.start();
     }
 }
 

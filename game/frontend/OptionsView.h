@@ -4,7 +4,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Signal.h"
 #include "game/context/UserSettings.h"
-#include "game/ui/CommandArguments.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +32,8 @@ std::int32_t findDisplayResolution(const std::vector<std::pair<std::uint32_t, st
 // The options screen over its movie: graphics, sound and input pages. It edits a working copy of the
 // user settings; each page's End command makes the copy live, applies that page's group and writes
 // the settings file at once. While the sound page is open the game's own sound is faded out and two
-// test sounds play at the volumes the player drags.
+// test sounds play at the volumes the player drags. A text from the movie that a setting cannot take
+// leaves the working copy as it was, with that setting's own Warning.
 class OptionsView {
 public:
     static constexpr const char* MOVIE_PATH = "data/gui/Options.gfx";
@@ -63,11 +64,23 @@ public:
     bool isVisible() const;
     void render(float elapsed);
 
-    // The flags, numbers and levels the options' commands read.
-    static const CommandArguments& commandArguments();
+    // The commands that read an argument: the flags, numbers and levels of the settings.
+    static const ScreenCommands<OptionsView>& commands();
 
 private:
+    using Call = ScreenCommands<OptionsView>::Call;
+    enum class TestSound : std::uint8_t { Sfx, Music };
+
     void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
+    // The handlers of the commands that set a flag or a volume of the working copy; a volume the
+    // movie's text cannot set is kept, and its test sound plays all the same.
+    template <bool UserSettings::*Flag>
+    static void setFlag(OptionsView& view, const Call& call);
+    template <TestSound Sound>
+    static void setVolume(OptionsView& view, const Call& call);
+    template <TestSound Sound>
+    static void keepVolume(OptionsView& view, const Call& call);
+    float& volumeOf(TestSound sound);
     void onRenderModeChanged(const tamsic::graphics::RenderMode& mode);
     void onSettingsChanged();
     // Gives back the input flag show pushed in game, once.
@@ -81,7 +94,8 @@ private:
     void setMultiSampleLevel(std::int32_t level);
     // The fraction of the way from the rules' least sensitivity to their most.
     void setMouseSensitivity(float fraction);
-    void setResolution(std::int32_t width, std::int32_t height);
+    // The argument the movie sent names the resolution in the Warning of one it does not list.
+    void setResolution(std::int32_t width, std::int32_t height, const std::string& argument);
 
     void applyGraphics();
     void applyAudio();
@@ -89,8 +103,9 @@ private:
     void save();
 
     void fadeOutSound();
-    void playTestSfx(float volume);
-    void playTestMusic(float volume);
+    // The volume the working copy holds, after the movie's text moved it or not: its trace line
+    // (with that text) and its test sound played at it.
+    void playTestSound(TestSound sound, const std::string& argument);
     void restoreVolumes();
 
     GameContext* m_context;

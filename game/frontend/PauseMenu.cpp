@@ -110,8 +110,10 @@ void PauseMenu::setAddAIEnabled(bool enabled)
     m_movie->invokeMethod("SetAddAIEnabled", "%d", std::int32_t{enabled ? 1 : 0});
 }
 
-void PauseMenu::onCommand(tamsic::gui::GUI*, const std::string& command, const std::string& argument)
+void PauseMenu::onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument)
 {
+    if (commands().run(*this, gui, command, argument))
+        return;
     if (command == "QuitGame") {
         quitGame.emit();
         hide();
@@ -122,8 +124,6 @@ void PauseMenu::onCommand(tamsic::gui::GUI*, const std::string& command, const s
         m_options->show();
     } else if (command == "KickPlayer") {
         kickPlayer();
-    } else if (command == "AddAI") {
-        addBot(argument);
     }
 }
 
@@ -177,20 +177,20 @@ void PauseMenu::kickPlayer()
         client.sendKickRequest(player->getId());
 }
 
-const CommandArguments& PauseMenu::commandArguments()
+const ScreenCommands<PauseMenu>& PauseMenu::commands()
 {
-    static const CommandArguments arguments(
-        "PauseMenu", {{"AddAI", {CommandArguments::Field::whole(0, AddBotInGamePayload::DIFFICULTIES - 1)}}});
-    return arguments;
+    using Call = ScreenCommands<PauseMenu>::Call;
+    static const ScreenCommands<PauseMenu> commands(
+        "PauseMenu", {{"AddAI", {CommandArguments::Field::whole(0, AddBotInGamePayload::DIFFICULTIES - 1)},
+                       [](PauseMenu& menu, const Call& call) { menu.addBot(call.values.whole(0)); }, "AddAI: "}});
+    return commands;
 }
 
-void PauseMenu::addBot(const std::string& argument)
+void PauseMenu::addBot(std::int32_t difficulty)
 {
-    log(LogLevel::Trace, "AddAI: ", argument);
-    const std::optional<CommandArguments::Values> kind = commandArguments().take("AddAI", argument);
-    if (!kind || !m_addAIEnabled)
+    if (!m_addAIEnabled)
         return;
-    m_context->m_gameClient->send(makeMessage(AddBotInGamePayload{.difficulty = kind->whole(0)}),
+    m_context->m_gameClient->send(makeMessage(AddBotInGamePayload{.difficulty = difficulty}),
         tamsic::network::SendMode::ReliableOrdered);
 }
 

@@ -3,7 +3,7 @@
 #include "engine/core/Connection.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/shared/GameModeType.h"
-#include "game/ui/CommandArguments.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +49,9 @@ public:
     void update(float dt) override;
     void setAddAIEnabled(bool enabled) override;
 
-    // "AddAI" reads the kind of bot to add: 0 easy, 1 medium, 2 hard.
-    static const CommandArguments& commandArguments();
+    // The commands that read an argument: "AddAI" reads the kind of bot to add, 0 easy, 1 medium,
+    // 2 hard.
+    static const ScreenCommands<PauseMenu>& commands();
 
 private:
     void onCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
@@ -61,7 +62,7 @@ private:
     std::int32_t getPlayerRank() const;
     bool isLocalHost() const;
     void kickPlayer();
-    void addBot(const std::string& argument);
+    void addBot(std::int32_t difficulty);
     void duckSound();
     void restoreSound();
     void setServerPaused(bool paused);

@@ -35,6 +35,8 @@ enum PopupNumber : int {
     POPUP_DEFAULT_NAME = 26,
     POPUP_PROFILE_UNREADABLE = 27,
     POPUP_PROFILE_NOT_SAVED = 28,
+    // A name with a character no player name may hold (a control character).
+    POPUP_PROFILE_NAME_REFUSED = 29,
     POPUP_NEWER_VERSION = 31
 };
 

@@ -1,6 +1,7 @@
 #include "game/shared/AbilityTypes.h"
 
 #include "engine/core/ConfigFile.h"
+#include "engine/core/MathUtil.h"
 #include "game/shared/Player.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace qv {
 
 std::int32_t resourceLevel(std::int32_t amount)
 {
-    return static_cast<std::int32_t>(static_cast<float>(amount) / 6000.0f * 3.0f);
+    return tamsic::util::truncateToInt32(static_cast<float>(amount) / 6000.0f * 3.0f);
 }
 
 std::optional<ResourceAbilityType> abilityTypeOf(ResourceKind resourceKind, std::int32_t level)

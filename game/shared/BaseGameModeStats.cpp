@@ -66,9 +66,10 @@ NetworkMessage BaseGameModeStats::writeRoundEnded()
     return makeMessage(roundEnded<RoundStatsForm::Default>());
 }
 
-RecordReader BaseGameModeStats::readRoundEnded(const NetworkMessage& message)
+RecordReader BaseGameModeStats::readRoundEnded(const NetworkMessage& message, const GameNetBase& game)
 {
     GameRoundEndedPayload payload;
+    payload.game = &game;
     RecordReader read = readMessage(message, payload);
     if (read.isValid())
         take(payload);
@@ -138,6 +139,8 @@ void PlayerRecord::serialize(Stream& stream)
     stream.field("name", name, PlayerFields::MAX_NAME_UNITS);
     stream.field("city", city);
     stream.field("place", place);
+    // -1 until the round's results give him a place; none is beyond the players a match takes.
+    stream.require(place == -1 || (place >= 1 && place <= GameNetBase::MAX_PLAYERS), "place ", place, " out of range");
     stream.field("reservedA", reservedA);
     stream.field("reservedB", reservedB);
     stream.field("active", active);

@@ -78,9 +78,10 @@ public:
     virtual void endRound();
     // Computes the round's results first, then makes the round-end message of every record.
     tamsic::network::NetworkMessage roundEndedMessage();
-    // Takes a round-end message whole when it reads whole and valid; otherwise nothing changes and the
-    // reader says why.
-    [[nodiscard]] virtual RecordReader readRoundEnded(const tamsic::network::NetworkMessage& message);
+    // Takes a round-end message whole when it reads whole and valid, each part naming a player of the
+    // game once; otherwise nothing changes and the reader says why.
+    [[nodiscard]] virtual RecordReader readRoundEnded(
+        const tamsic::network::NetworkMessage& message, const GameNetBase& game);
     virtual void addPlayer(const Player& player);
     virtual void removePlayer(const Player& player);
     virtual void onPlayerReady(const Player& player);

@@ -55,7 +55,8 @@ void DeathmatchGameModeStats::startRound()
     if (const GameNetBase* const owner = getOwner())
         for (std::size_t i = 0; i < owner->getNumPlayers(); ++i)
             m_deathmatchRecords[owner->getPlayerAt(i)->getId()] = DeathmatchRecord{};
-    m_suddenDeathOrder.clear();
+    m_suddenDeathFalls.clear();
+    m_seenAliveInSuddenDeath.clear();
 }
 
 NetworkMessage DeathmatchGameModeStats::writeRoundEnded()
@@ -67,9 +68,10 @@ NetworkMessage DeathmatchGameModeStats::writeRoundEnded()
     return makeMessage(payload);
 }
 
-RecordReader DeathmatchGameModeStats::readRoundEnded(const NetworkMessage& message)
+RecordReader DeathmatchGameModeStats::readRoundEnded(const NetworkMessage& message, const GameNetBase& game)
 {
     DeathmatchRoundEndedPayload payload;
+    payload.game = &game;
     RecordReader read = readMessage(message, payload);
     if (!read.isValid())
         return read;
@@ -90,7 +92,8 @@ void DeathmatchGameModeStats::removePlayer(const Player& player)
 {
     DefaultGameModeStats::removePlayer(player);
     m_deathmatchRecords.erase(player.getId());
-    std::erase(m_suddenDeathOrder, player.getId());
+    std::erase_if(m_suddenDeathFalls, [&player](const Fall& fall) { return fall.id == player.getId(); });
+    m_seenAliveInSuddenDeath.erase(player.getId());
 }
 
 void DeathmatchGameModeStats::onPlayerReady(const Player& player)
@@ -119,7 +122,7 @@ void DeathmatchGameModeStats::onPlayerDamaged(std::uint8_t attackerId, std::uint
 
     if (m_suddenDeath) {
         if (target->isInSuddenDeath())
-            m_suddenDeathOrder.push_back(targetId);
+            noteFall(targetId);
         ++m_deathmatchRecords[attackerId].suddenDeathKills;
         return;
     }
@@ -137,6 +140,32 @@ void DeathmatchGameModeStats::update(float dt)
     for (std::size_t i = 0; i < owner->getNumPlayers(); ++i) {
         const Player* const player = owner->getPlayerAt(i);
         (player->isDead() ? m_deadTime : m_aliveTime)[player->getId()] += dt;
+    }
+    noteSuddenDeathFalls();
+    ++m_step;
+}
+
+void DeathmatchGameModeStats::noteFall(std::uint8_t id)
+{
+    const bool noted = std::any_of(
+        m_suddenDeathFalls.begin(), m_suddenDeathFalls.end(), [id](const Fall& fall) { return fall.id == id; });
+    if (!noted)
+        m_suddenDeathFalls.push_back({id, m_step});
+}
+
+void DeathmatchGameModeStats::noteSuddenDeathFalls()
+{
+    const GameNetBase* const owner = getOwner();
+    if (owner == nullptr || !m_suddenDeath)
+        return;
+    for (std::size_t i = 0; i < owner->getNumPlayers(); ++i) {
+        const Player* const player = owner->getPlayerAt(i);
+        if (!player->isInSuddenDeath())
+            continue;
+        if (!player->isDead())
+            m_seenAliveInSuddenDeath.insert(player->getId());
+        else if (m_seenAliveInSuddenDeath.count(player->getId()) != 0)
+            noteFall(player->getId());
     }
 }
 
@@ -176,7 +205,10 @@ void DeathmatchGameModeStats::calculateRoundStats()
     if (owner == nullptr)
         return;
 
+    // Falls no killing blow told of (a drain, the last blows of a round) are noted as well.
+    noteSuddenDeathFalls();
     std::vector<RankingEntry> ranking;
+    std::vector<std::uint8_t> survivors;
     for (auto& [id, figures] : m_deathmatchRecords) {
         const Player* const player = owner->getPlayerById(id);
         if (player == nullptr)
@@ -188,16 +220,36 @@ void DeathmatchGameModeStats::calculateRoundStats()
         if (m_suddenDeath && !player->isDead()) {
             log(LogLevel::Trace, "DeathmatchGameModeStats::calculateRoundStats() - playerId: ", static_cast<int>(id),
                 "is SD winner");
-            m_suddenDeathOrder.push_back(id);
+            survivors.push_back(id);
             figures.suddenDeathWinner = true;
         }
     }
 
+    // The survivors first, then those who fell, the last to fall first: those who fell in one step
+    // share their place, and the next step's gets the next.
     std::int32_t place = 0;
-    for (auto it = m_suddenDeathOrder.rbegin(); it != m_suddenDeathOrder.rend(); ++it)
-        if (records().count(*it) != 0)
-            record(*it).place = ++place;
-    place = static_cast<std::int32_t>(m_suddenDeathOrder.size());
+    const auto placeAll = [this, &place](const std::vector<std::uint8_t>& ids) {
+        if (ids.empty())
+            return;
+        ++place;
+        for (const std::uint8_t id : ids)
+            if (records().count(id) != 0)
+                record(id).place = place;
+    };
+    placeAll(survivors);
+    std::vector<Fall> falls;
+    for (const Fall& fall : m_suddenDeathFalls)
+        if (std::find(survivors.begin(), survivors.end(), fall.id) == survivors.end())
+            falls.push_back(fall);
+    std::stable_sort(falls.begin(), falls.end(), [](const Fall& a, const Fall& b) { return a.step > b.step; });
+    for (auto group = falls.begin(); group != falls.end();) {
+        const auto end = std::find_if(group, falls.end(), [&group](const Fall& fall) { return fall.step != group->step; });
+        std::vector<std::uint8_t> ids;
+        for (auto fall = group; fall != end; ++fall)
+            ids.push_back(fall->id);
+        placeAll(ids);
+        group = end;
+    }
 
     std::sort(ranking.begin(), ranking.end(), ranksBefore);
     for (std::size_t i = 0; i < ranking.size(); ++i) {

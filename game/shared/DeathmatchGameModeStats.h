@@ -4,13 +4,16 @@
 #include "game/shared/DefaultGameModeStats.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace qv {
 
 // Deathmatch statistics: kills, deaths, the longest life and the longest time dead, and sudden
 // death. The places go by kills, then fewer deaths, then the longer life, then the shorter time
-// dead; players who reached sudden death are placed first, the survivor, then the last eliminated.
+// dead; players who reached sudden death are placed first, the survivor, then the last to fall: a
+// fall is noted at the killing blow or, for one without (a drain, the last blows of a round), at the
+// next step of the statistics, and those who fell in one step share their place.
 class DeathmatchGameModeStats : public DefaultGameModeStats {
 public:
     using DefaultGameModeStats::DefaultGameModeStats;
@@ -23,7 +26,8 @@ public:
     void onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId, std::int32_t healthDamage,
         std::int32_t health, std::int32_t shieldDamage, std::int32_t shield) override;
 
-    // Every step: the owner's dead players add to their time dead, the living to their time alive.
+    // Every step: the owner's dead players add to their time dead, the living to their time alive, and
+    // the falls of sudden death since the last step are noted.
     void update(float dt);
     void onPlayerRespawned(const Player& player);
     void setTimeUp() { m_timeUp = true; }
@@ -34,14 +38,24 @@ public:
     bool isTimeUp() const { return m_timeUp; }
 
     // Also takes each player's figures and the sudden-death bit.
-    [[nodiscard]] RecordReader readRoundEnded(const tamsic::network::NetworkMessage& message) override;
+    [[nodiscard]] RecordReader readRoundEnded(
+        const tamsic::network::NetworkMessage& message, const GameNetBase& game) override;
 
 protected:
     // The deathmatch's form: each player's figures after his record, and the sudden-death bit.
     tamsic::network::NetworkMessage writeRoundEnded() override;
 
 private:
+    // A fall in sudden death: who fell, and the step of the statistics it was noted in.
+    struct Fall {
+        std::uint8_t id;
+        std::uint32_t step;
+    };
     void calculateRoundStats();
+    // Notes his fall in this step, unless it is noted already.
+    void noteFall(std::uint8_t id);
+    // Notes the fall of each player of sudden death who is dead now and was seen alive in it.
+    void noteSuddenDeathFalls();
     static void fold(float& running, float& longest);
 
     std::map<std::uint8_t, DeathmatchRecord> m_deathmatchRecords;
@@ -49,7 +63,10 @@ private:
     std::map<std::uint8_t, float> m_deadTime;
     bool m_suddenDeath = false;
     bool m_timeUp = false;
-    std::vector<std::uint8_t> m_suddenDeathOrder;
+    // The steps of the statistics, counted by update().
+    std::uint32_t m_step = 0;
+    std::vector<Fall> m_suddenDeathFalls;
+    std::set<std::uint8_t> m_seenAliveInSuddenDeath;
 };
 
 } // namespace qv

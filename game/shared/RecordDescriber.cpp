@@ -2,7 +2,8 @@
 
 namespace qv {
 
-RecordDescriber::RecordDescriber(std::string& description) : m_description(description)
+RecordDescriber::RecordDescriber(std::string& description, NamedRecords* named)
+    : m_description(description), m_named(named)
 {
     m_description.clear();
 }

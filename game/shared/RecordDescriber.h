@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -17,12 +18,18 @@ namespace qv {
 // [record] for a 32-bit count followed by that many records and u16[record] for a 16-bit count
 // followed by them. A field that travels only under a condition has "?condition" after
 // its kind. docs/protocol.md lists every message's fields so, and a test holds it to this text.
+//
+// Given a map of named records, the describer also describes into it every record the description
+// names, by its NAME, and those that record names in turn: the records a message carries, found from
+// the message alone.
 class RecordDescriber {
 public:
     static constexpr bool IS_READING = false;
+    // Records by their NAME, each with its fields as the describer gives them.
+    using NamedRecords = std::map<std::string, std::string>;
 
     // Starts the description empty.
-    explicit RecordDescriber(std::string& description);
+    explicit RecordDescriber(std::string& description, NamedRecords* named = nullptr);
 
     template <typename Value>
     void field(const char* name, const Value&)
@@ -42,16 +49,19 @@ public:
     void record(const char* name, const Record&)
     {
         describe(name, Record::NAME);
+        noteRecord<Record>();
     }
     template <typename Element>
     void list(const char* name, const std::vector<Element>&, std::size_t)
     {
         describeList(name, "", kindOf<Element>());
+        noteRecord<Element>();
     }
     template <typename Element>
     void shortList(const char* name, const std::vector<Element>&, std::size_t)
     {
         describeList(name, "u16", kindOf<Element>());
+        noteRecord<Element>();
     }
     // Every optional field is listed, with its condition.
     template <typename Fields>
@@ -79,21 +89,38 @@ private:
             return Element::NAME;
     }
 
+    // A record the description names goes into the named records, with the records it names.
+    template <typename Record>
+    void noteRecord()
+    {
+        if constexpr (!std::is_arithmetic_v<Record>) {
+            if (m_named == nullptr || m_named->contains(Record::NAME))
+                return;
+            std::string fields;
+            RecordDescriber inner(fields, m_named);
+            Record record;
+            static_cast<void>(record.serialize(inner));
+            (*m_named)[Record::NAME] = fields;
+        }
+    }
+
     void describe(const char* name, const char* kind);
     void describeBytes(const char* name, std::size_t size);
     void describeList(const char* name, const char* countKind, const char* elementKind);
 
     std::string& m_description;
+    NamedRecords* m_named;
     // While describing an optional part: its condition.
     const char* m_condition = nullptr;
 };
 
-// The fields of a record, as RecordDescriber gives them.
+// The fields of a record, as RecordDescriber gives them; with a map, also every record they name, as
+// RecordDescriber notes them.
 template <typename Record>
-std::string fieldsOf()
+std::string fieldsOf(RecordDescriber::NamedRecords* named = nullptr)
 {
     std::string description;
-    RecordDescriber describer(description);
+    RecordDescriber describer(description, named);
     Record record;
     static_cast<void>(record.serialize(describer));
     return description;

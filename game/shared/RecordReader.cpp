@@ -41,7 +41,13 @@ void RecordReader::refuseNotFinite(const char* name)
 
 void RecordReader::refuseCount(const char* name, std::int64_t count)
 {
-    refuse(std::string(name) + ": a count of " + std::to_string(count) + " is more than the record takes");
+    const char* const wrong = count < 0 ? " is below zero" : " is more than the record takes";
+    refuse(std::string(name) + ": a count of " + std::to_string(count) + wrong);
+}
+
+void RecordReader::refuseLeftOver(std::size_t bytes)
+{
+    refuse(std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " after the payload");
 }
 
 void RecordReader::cutShort(const char* name)

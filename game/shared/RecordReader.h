@@ -113,6 +113,14 @@ public:
         return false;
     }
 
+    // Refuses a record that leaves whole bytes unread: a payload is the whole of its message. The bits of
+    // the last byte that a boolean did not fill are no bytes.
+    void requireEnd()
+    {
+        if (isValid() && bitsLeft() >= 8)
+            refuseLeftOver(bitsLeft() / 8);
+    }
+
     // False once a read ran past the end or a value was refused.
     bool isValid() const { return m_failure == Failure::None; }
     bool isCutShort() const { return m_failure == Failure::CutShort; }
@@ -155,6 +163,7 @@ private:
     void refuse(std::string reason);
     void refuseNotFinite(const char* name);
     void refuseCount(const char* name, std::int64_t count);
+    void refuseLeftOver(std::size_t bytes);
     void cutShort(const char* name);
     void fail(Failure failure, std::string reason);
 
@@ -164,13 +173,25 @@ private:
 };
 
 // Reads a payload from the start of its message; the reader says whether it was whole and valid, and
-// why not.
+// why not. Bytes after the payload spoil it.
 template <typename Payload>
 RecordReader readMessage(const tamsic::network::NetworkMessage& message, Payload& payload)
 {
     message.setReadPosition(0);
     RecordReader reader(message);
     static_cast<void>(payload.serialize(reader));
+    reader.requireEnd();
+    return reader;
+}
+
+// Reads the head of a message whose own fields follow it (an ability message's), from the start of
+// the message; what follows is left for the reader of those fields.
+template <typename Head>
+RecordReader readMessageHead(const tamsic::network::NetworkMessage& message, Head& head)
+{
+    message.setReadPosition(0);
+    RecordReader reader(message);
+    static_cast<void>(head.serialize(reader));
     return reader;
 }
 

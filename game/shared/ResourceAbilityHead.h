@@ -48,8 +48,8 @@ tamsic::network::NetworkMessage makeAbilityMessage(std::uint32_t messageId, Reso
     return message;
 }
 
-// Reads an ability message's own fields: the head from the start of the message, then the fields.
-// The reader says whether both were whole and valid, and why not.
+// Reads an ability message's own fields: the head from the start of the message, then the fields,
+// which end it. The reader says whether both were whole and valid, and why not.
 template <typename Fields>
 RecordReader readAbilityFields(const tamsic::network::NetworkMessage& message, Fields& fields)
 {
@@ -58,6 +58,7 @@ RecordReader readAbilityFields(const tamsic::network::NetworkMessage& message, F
     ResourceAbilityHead head;
     static_cast<void>(head.serialize(reader));
     static_cast<void>(fields.serialize(reader));
+    reader.requireEnd();
     return reader;
 }
 

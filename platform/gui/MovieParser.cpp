@@ -252,14 +252,21 @@ private:
         return true;
     }
 
-    // settle <seconds>
+    // settle <seconds>, once
     bool readSettle(std::string_view line)
     {
+        if (m_data.settleSeconds > 0.0f) {
+            m_lineReason = "a second settle line";
+            return false;
+        }
         float seconds = 0.0f;
         const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), seconds);
         if (error != std::errc() || end != line.data() + line.size() || !std::isfinite(seconds) || seconds <= 0.0f ||
-            seconds > MovieParser::MAX_SETTLE_SECONDS)
+            seconds > MovieParser::MAX_SETTLE_SECONDS) {
+            m_lineReason = "settle \"" + std::string(line) + "\" is no time above 0 and at most " +
+                           std::to_string(static_cast<int>(MovieParser::MAX_SETTLE_SECONDS)) + " seconds";
             return false;
+        }
         m_data.settleSeconds = seconds;
         return true;
     }
@@ -613,6 +620,8 @@ private:
     }
 
     MovieData& m_data;
+    // Why a body line's reader refused its line, where it says more than the line's number.
+    std::string m_lineReason;
     std::size_t m_entries = 0;
     std::vector<std::size_t> m_elementLines;
     std::vector<std::pair<std::string, std::vector<std::string>>> m_arguments;
@@ -651,8 +660,14 @@ bool BodyReader::readLine(std::string_view line, std::size_t lineNumber, std::st
             return readElement(*kind, line, lineNumber, reason);
     }
     for (const BodyLine& body : BODY_LINES) {
-        if (body.keyword == keyword)
-            return m_data.version >= body.since && (this->*body.read)(line);
+        if (body.keyword != keyword)
+            continue;
+        if (m_data.version < body.since)
+            return false;
+        m_lineReason.clear();
+        const bool read = (this->*body.read)(line);
+        reason = m_lineReason;
+        return read;
     }
     return false;
 }

@@ -288,6 +288,48 @@ TEST(MasterServerTest, RefusalsOfManyConnectionsStayWithinTheServersLineBound)
     EXPECT_GE(withheldLines, 1u) << testing::PrintToString(lines);
 }
 
+// A client dropped by its time-out is told at the level the server writes (Info), within the
+// server-wide bound of lines, the rest counted in one line; one that says goodbye is no loss.
+TEST(MasterServerTest, ConnectionsLostByTheirTimeOutAreLoggedWithinTheLinesBound)
+{
+    const testsupport::ScopedConnectionTimeout timeout(300);
+    tools::MasterServer::Settings settings = smallServer();
+    settings.maxRefusalLinesPerSecond = 2;
+    tools::MasterServer server(settings);
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 5; ++i) {
+        clients.push_back(connectClient(server));
+        ASSERT_TRUE(clients.back());
+    }
+    testsupport::LogCapture log(tamsic::util::LogLevel::Info);
+    clients.back()->transport.closeConnection(clients.back()->server, platform::net::CloseMode::Notify);
+    testsupport::pumpFor({&server, &clients.back()->transport});
+    for (int i = 0; i < 4; ++i)
+        clients[static_cast<std::size_t>(i)]->transport.shutdownSilently();
+    const auto told = [&log] {
+        std::uint64_t count = 0;
+        for (const std::wstring& line : log.at(tamsic::util::LogLevel::Info)) {
+            if (line.rfind(L"Master server: lost 127.0.0.1:", 0) == 0)
+                ++count;
+            else if (const std::wstring more = L"Master server: lost "; line.rfind(more, 0) == 0)
+                count += std::stoul(line.substr(more.size()));
+        }
+        return count;
+    };
+    ASSERT_TRUE(testsupport::pumpUntil({&server}, [&] { return told() == 4; }));
+    const auto lines = log.at(tamsic::util::LogLevel::Info);
+    std::size_t run = 0;
+    for (const std::wstring& line : lines) {
+        const bool withheld = line.find(L" more past the log's bound of 2 lines a second") != std::wstring::npos;
+        run = withheld ? 0 : run + 1;
+        EXPECT_LE(run, 2u) << testing::PrintToString(lines);
+        if (!withheld) {
+            EXPECT_NE(line.find(L", no answer within the connection time-out"), std::wstring::npos) << line;
+        }
+    }
+}
+
 // Columns the game writes keep the game's type whoever writes them first; other columns come and go
 // with the rows that hold them, a row holding only a few.
 TEST(MasterServerTest, SquattedColumnsNeitherBlankHonestRowsNorOutliveTheSquatter)

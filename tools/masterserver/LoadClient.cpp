@@ -51,6 +51,12 @@ void LoadClient::Figures::add(const Figures& other)
     honestRowsChecked += other.honestRowsChecked;
     incompleteHonestRows += other.incompleteHonestRows;
     honestConnectionsLost += other.honestConnectionsLost;
+    honestClosedByServer += other.honestClosedByServer;
+    honestTimedOut += other.honestTimedOut;
+    honestAttemptsFailed += other.honestAttemptsFailed;
+    honestRefused += other.honestRefused;
+    longestHonestRoundTripMs = std::max(longestHonestRoundTripMs, other.longestHonestRoundTripMs);
+    longestRoundTripAtTimeOutMs = std::max(longestRoundTripAtTimeOutMs, other.longestRoundTripAtTimeOutMs);
     floodedQueries += other.floodedQueries;
     malformedRequests += other.malformedRequests;
     refusedWrites += other.refusedWrites;
@@ -159,6 +165,10 @@ void LoadClient::step(std::uint32_t now, Figures& figures)
     m_transport->advanceTime(now);
     m_transport->service();
     handleArrivals(now, figures);
+    if (m_connected && (m_role == Role::Host || m_role == Role::Browser)) {
+        m_roundTripMs = static_cast<std::uint32_t>(std::max(m_transport->getAveragePing(m_server), 0));
+        figures.longestHonestRoundTripMs = std::max(figures.longestHonestRoundTripMs, m_roundTripMs);
+    }
     if (m_connected && !m_quiet)
         act(now, figures);
 }
@@ -178,7 +188,7 @@ void LoadClient::handleArrivals(std::uint32_t now, Figures& figures)
             } else if (type == PacketType::DISCONNECTION_NOTIFICATION || type == PacketType::CONNECTION_LOST
                 || type == PacketType::CONNECTION_ATTEMPT_FAILED || type == PacketType::NO_FREE_INCOMING_CONNECTIONS) {
                 if (honest)
-                    ++figures.honestConnectionsLost;
+                    countLoss(type, figures);
                 connect();
                 return;
             }
@@ -207,6 +217,22 @@ void LoadClient::handleArrivals(std::uint32_t now, Figures& figures)
             m_lastGames = std::move(table);
         }
     }
+}
+
+void LoadClient::countLoss(std::uint8_t type, Figures& figures) const
+{
+    namespace PacketType = platform::net::PacketType;
+    ++figures.honestConnectionsLost;
+    if (type == PacketType::DISCONNECTION_NOTIFICATION)
+        ++figures.honestClosedByServer;
+    else if (type == PacketType::CONNECTION_LOST) {
+        ++figures.honestTimedOut;
+        figures.longestRoundTripAtTimeOutMs = std::max(figures.longestRoundTripAtTimeOutMs, m_roundTripMs);
+    }
+    else if (type == PacketType::CONNECTION_ATTEMPT_FAILED)
+        ++figures.honestAttemptsFailed;
+    else
+        ++figures.honestRefused;
 }
 
 bool LoadClient::queryNow(std::uint32_t now, Figures& figures)

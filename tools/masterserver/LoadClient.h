@@ -45,6 +45,16 @@ public:
         std::uint64_t honestRowsChecked = 0;
         std::uint64_t incompleteHonestRows = 0;
         std::uint64_t honestConnectionsLost = 0;
+        // The same by how each went: closed by the server, timed out, an attempt that failed, or
+        // refused for want of room.
+        std::uint64_t honestClosedByServer = 0;
+        std::uint64_t honestTimedOut = 0;
+        std::uint64_t honestAttemptsFailed = 0;
+        std::uint64_t honestRefused = 0;
+        // The longest round trip an honest connection had, and the longest one had when it timed out:
+        // ENet waits on for a lost datagram's resend by a multiple of it.
+        std::uint32_t longestHonestRoundTripMs = 0;
+        std::uint32_t longestRoundTripAtTimeOutMs = 0;
         std::uint64_t floodedQueries = 0;
         std::uint64_t malformedRequests = 0;
         std::uint64_t refusedWrites = 0;
@@ -76,6 +86,8 @@ public:
 private:
     void connect();
     void handleArrivals(std::uint32_t now, Figures& figures);
+    // An honest connection's end, counted by the transport event that told of it.
+    void countLoss(std::uint8_t type, Figures& figures) const;
     void act(std::uint32_t now, Figures& figures);
     void send(const std::vector<std::uint8_t>& data);
     void sendRow(const std::vector<platform::net::DatabaseRequest::CellUpdate>& cells, const std::string& table = "Games");
@@ -95,6 +107,7 @@ private:
     std::optional<std::uint32_t> m_waitingSince;
     std::optional<std::uint32_t> m_lastStep;
     bool m_stalled = false; // this step came more than STALL_MS after the last one
+    std::uint32_t m_roundTripMs = 0; // the connection's, at the last step it was connected
     std::uint32_t m_queries = 0;
     platform::net::DatabaseTable m_lastGames;
 };

@@ -133,7 +133,10 @@ void MasterServer::update()
             m_clients[clientKey(packet->sender)] = Client{};
         } else if (type == platform::net::PacketType::DISCONNECTION_NOTIFICATION
             || type == platform::net::PacketType::CONNECTION_LOST) {
-            log(LogLevel::Debug, L"Master server: connection closed ", packet->sender.toString());
+            if (type == platform::net::PacketType::CONNECTION_LOST)
+                logLost(packet->sender);
+            else
+                log(LogLevel::Debug, L"Master server: connection closed ", packet->sender.toString());
             if (Client* client = findClient(packet->sender))
                 logRefusals(packet->sender, *client, LogTiming::AtOnce);
             m_clients.erase(clientKey(packet->sender));
@@ -475,6 +478,17 @@ void MasterServer::logRefusals(const Endpoint& sender, Client& client, LogTiming
     client.lastLogged = now;
 }
 
+// A connection that went silent is told, at the level the server writes, within the lines' bound: a
+// client dropped by its time-out (its answers lost or held up past it) is not dropped without a word.
+void MasterServer::logLost(const Endpoint& remote)
+{
+    if (!takeRefusalLine(platform::os::clockMilliseconds())) {
+        ++m_withheldLosses;
+        return;
+    }
+    log(LogLevel::Info, L"Master server: lost ", remote.toString(), L", no answer within the connection time-out");
+}
+
 // A second of refusal lines that is over first tells what it withheld.
 void MasterServer::startRefusalSecondIfDue(std::uint32_t now)
 {
@@ -497,6 +511,11 @@ bool MasterServer::takeRefusalLine(std::uint32_t now)
 
 void MasterServer::logWithheldRefusals()
 {
+    if (m_withheldLosses > 0) {
+        log(LogLevel::Info, L"Master server: lost ", m_withheldLosses, m_withheldLosses == 1 ? L" connection" : L" connections",
+            L" more past the log's bound of ", m_settings.maxRefusalLinesPerSecond, L" lines a second");
+        m_withheldLosses = 0;
+    }
     if (m_withheldRefusals == 0)
         return;
     log(LogLevel::Warning, L"Master server: refused ", m_withheldRefusals, m_withheldRefusals == 1 ? L" request" : L" requests",

@@ -20,7 +20,8 @@ namespace tools {
 // Anyone may connect, so nothing a connection does makes the server hold more than a bound: one
 // reply per connection is queued at a time (queries that come meanwhile are answered once, by a
 // reply made after them), the replies queued to all connections stay under a budget, refusals are
-// counted and logged at most once a second per connection, each connection's requests are bounded
+// counted and logged at most once a second per connection, and within a server-wide bound of lines
+// shared with the connections lost by their time-out, each connection's requests are bounded
 // per second (the ones over the bound are refused and counted alike, and the transport reads nothing
 // more from it until that second is over; a connection far over it is closed), what a connection's
 // requests may hold before they are read is bounded, and a row holds no more than its share of a
@@ -54,8 +55,9 @@ public:
         // takes nothing more from that connection, which then sends it again later: as much as a
         // sender may have on its way at once, so a sender that keeps to that is never made to wait.
         std::size_t maxWaitingBytesPerConnection = std::size_t{64} * 1024;
-        // Refusal lines all connections together may write in a second; the refusals past them are
-        // told in one line at the end of that second, so connections that come and go cannot flood the log.
+        // Refusal and lost-connection lines all connections together may write in a second; the ones
+        // past them are told in one line each at the end of that second, so connections that come and
+        // go cannot flood the log.
         std::uint32_t maxRefusalLinesPerSecond = 20;
         // The local address to serve on, dotted; every local address when empty.
         std::string bindAddress = {};
@@ -151,6 +153,7 @@ private:
     void startRefusalSecondIfDue(std::uint32_t now);
     bool takeRefusalLine(std::uint32_t now);
     void logWithheldRefusals();
+    void logLost(const platform::net::Endpoint& remote);
     Client* findClient(const platform::net::Endpoint& sender);
 
     Settings m_settings;
@@ -171,6 +174,7 @@ private:
     std::uint32_t m_refusalLinesInWindow = 0;
     std::uint32_t m_withheldRefusals = 0;
     std::uint32_t m_withheldSenders = 0;
+    std::uint32_t m_withheldLosses = 0;
 };
 
 } // namespace tools

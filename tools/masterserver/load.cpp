@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -203,6 +205,7 @@ public:
     std::uint64_t refusalLines = 0;
     std::uint64_t refusalsCounted = 0;
     std::uint64_t mostInOneLine = 0;
+    std::uint64_t connectionsLost = 0;
 
 private:
     bool readPort()
@@ -220,9 +223,8 @@ private:
 
     void countLine(const std::string& line)
     {
-
-
         ++logLines;
+        countLost(line);
         const std::string marker = "Master server: refused ";
         const std::size_t at = line.find(marker);
         if (at == std::string::npos)
@@ -231,6 +233,20 @@ private:
         ++refusalLines;
         refusalsCounted += count;
         mostInOneLine = std::max(mostInOneLine, count);
+    }
+
+    // "lost <address>, ..." tells one connection the server's time-out ended, "lost <n> connections more"
+    // the ones past its lines' bound.
+    void countLost(const std::string& line)
+    {
+        const std::string marker = "Master server: lost ";
+        const std::size_t at = line.find(marker);
+        if (at == std::string::npos)
+            return;
+        const char* const rest = line.c_str() + at + marker.size();
+        char* end = nullptr;
+        const std::uint64_t count = std::strtoull(rest, &end, 10);
+        connectionsLost += *end == ' ' ? count : 1;
     }
 
     pid_t m_pid = -1;
@@ -293,6 +309,53 @@ void stepAll(std::vector<std::unique_ptr<LoadClient>>& clients, LoadClient::Figu
 }
 
 double megabytes(long kb) { return static_cast<double>(kb) / 1024.0; }
+
+// The datagrams the kernel dropped at this program's own full sockets, its clients' receive buffers,
+// summed over the sockets it has had open at each look: a client that reads too seldom loses the
+// server's answers and acknowledgements there, and its connection then times out at its own end.
+class OwnSocketDrops {
+public:
+    std::uint64_t total()
+    {
+        const std::vector<std::string> inodes = ownSocketInodes();
+        std::ifstream table("/proc/net/udp");
+        std::string line;
+        std::getline(table, line); // the header
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string skipped;
+            for (int i = 0; i < 9; ++i)
+                fields >> skipped;
+            std::string inode;
+            std::uint64_t drops = 0;
+            fields >> inode >> skipped >> skipped >> drops;
+            if (std::find(inodes.begin(), inodes.end(), inode) == inodes.end())
+                continue;
+            std::uint64_t& seen = m_seen[inode];
+            m_total += drops - std::min(drops, seen);
+            seen = drops;
+        }
+        return m_total;
+    }
+
+private:
+    static std::vector<std::string> ownSocketInodes()
+    {
+        std::vector<std::string> inodes;
+        const std::string prefix = "socket:[";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            std::error_code readError;
+            const std::string target = std::filesystem::read_symlink(entry.path(), readError).string();
+            if (!readError && target.rfind(prefix, 0) == 0 && target.back() == ']')
+                inodes.push_back(target.substr(prefix.size(), target.size() - prefix.size() - 1));
+        }
+        return inodes;
+    }
+
+    std::unordered_map<std::string, std::uint64_t> m_seen;
+    std::uint64_t m_total = 0;
+};
 
 // One process of hostile clients. It runs them for the given time at a lower priority than the server
 // and the honest clients (on a real server they would not share its machine), writes what they did to
@@ -457,12 +520,14 @@ struct LoadRecord {
     std::vector<long> rssPerSecond;
     std::vector<long> cpuMsPerSecond;
     std::vector<std::uint64_t> dropsPerSecond;
+    std::vector<std::uint64_t> clientDropsPerSecond;
     std::vector<std::uint64_t> lateAnswersPerSecond;
     std::uint32_t longestPassMs = 0;
     double serverCpuShare = 0.0;
     MachineLoad machineAtStart;
     MachineLoad machineAtEnd;
     std::uint64_t drops = 0;
+    std::uint64_t clientDrops = 0;
     long startKb = 0;
     long endKb = 0;
     long peakKb = 0;
@@ -498,6 +563,9 @@ void runLoad(const Options& options, ServerProcess& server, std::vector<std::uni
     const long serverCpuAtStart = server.cpuMs();
     ServerTotals totals{.cpuMs = serverCpuAtStart, .drops = server.socketFigures().drops};
     const std::uint64_t dropsAtStart = totals.drops;
+    OwnSocketDrops clientDrops;
+    const std::uint64_t clientDropsAtStart = clientDrops.total();
+    std::uint64_t clientDropsSampled = clientDropsAtStart;
     const std::uint32_t started = platform::os::clockMilliseconds();
     std::uint32_t nextSample = started;
     std::uint32_t passStart = started;
@@ -509,6 +577,9 @@ void runLoad(const Options& options, ServerProcess& server, std::vector<std::uni
         passStart = now;
         if (now >= nextSample) {
             totals = sampleSecond(server, figures, totals, record);
+            const std::uint64_t clientDropsNow = clientDrops.total();
+            record.clientDropsPerSecond.push_back(clientDropsNow - clientDropsSampled);
+            clientDropsSampled = clientDropsNow;
             nextSample += 1000;
             // A server past its bound is stopped at once rather than left to take the machine.
             if (options.maxServerMb > 0 && megabytes(record.rssPerSecond.back()) > static_cast<double>(options.maxServerMb))
@@ -521,6 +592,7 @@ void runLoad(const Options& options, ServerProcess& server, std::vector<std::uni
     record.serverCpuShare = static_cast<double>(server.cpuMs() - serverCpuAtStart) / std::max<double>(loadMs, 1.0);
     record.machineAtEnd = MachineLoad::read();
     record.drops = server.socketFigures().drops - dropsAtStart;
+    record.clientDrops = clientDrops.total() - clientDropsAtStart;
 }
 
 // The hostile clients have stopped; every honest browser then asks once more, and every query
@@ -576,9 +648,14 @@ void printClientFigures(const Options& options, const ClientPlan& plan, const Lo
     perRole[static_cast<std::size_t>(Role::TableFlooder)] = options.tableFlooders;
     for (std::size_t role = 0; role < perRole.size(); ++role)
         std::printf(" %d %s%s", perRole[role], LoadClient::roleName(static_cast<Role>(role)), role + 1 < perRole.size() ? "," : "\n");
-    std::printf("honest queries: %llu sent, %llu answered, longest wait %u ms; honest connections lost: %llu\n",
+    std::printf("honest queries: %llu sent, %llu answered, longest wait %u ms; honest connections lost: %llu (%llu closed by "
+                "the server, %llu timed out, %llu attempts failed, %llu refused for want of room)\n",
         static_cast<unsigned long long>(figures.honestQueries), static_cast<unsigned long long>(figures.honestAnswers),
-        figures.longestWaitMs, static_cast<unsigned long long>(figures.honestConnectionsLost));
+        figures.longestWaitMs, static_cast<unsigned long long>(figures.honestConnectionsLost),
+        static_cast<unsigned long long>(figures.honestClosedByServer), static_cast<unsigned long long>(figures.honestTimedOut),
+        static_cast<unsigned long long>(figures.honestAttemptsFailed), static_cast<unsigned long long>(figures.honestRefused));
+    std::printf("honest round trips: longest %u ms, longest at a time-out %u ms\n", figures.longestHonestRoundTripMs,
+        figures.longestRoundTripAtTimeOutMs);
     std::printf("honest queries answered within 1 s: %llu of %llu (%.2f %%)\n",
         static_cast<unsigned long long>(figures.honestAnswersWithinSecond), static_cast<unsigned long long>(figures.honestQueries),
         percentWithinSecond(figures));
@@ -592,9 +669,11 @@ void printClientFigures(const Options& options, const ClientPlan& plan, const Lo
 
 void printServerFigures(const ServerProcess& server, const LoadRecord& record)
 {
-    std::printf("server log: %llu lines, %llu of them refusal lines counting %llu refusals (at most %llu in one line)\n",
+    std::printf("server log: %llu lines, %llu of them refusal lines counting %llu refusals (at most %llu in one line); "
+                "%llu connections lost by the server's time-out\n",
         static_cast<unsigned long long>(server.logLines), static_cast<unsigned long long>(server.refusalLines),
-        static_cast<unsigned long long>(server.refusalsCounted), static_cast<unsigned long long>(server.mostInOneLine));
+        static_cast<unsigned long long>(server.refusalsCounted), static_cast<unsigned long long>(server.mostInOneLine),
+        static_cast<unsigned long long>(server.connectionsLost));
     std::printf("server memory: %.1f MB at the start, %.1f MB peak, %.1f MB at the end; each second:", megabytes(record.startKb),
         megabytes(record.peakKb), megabytes(record.endKb));
     for (const long kb : record.rssPerSecond)
@@ -606,6 +685,11 @@ void printServerFigures(const ServerProcess& server, const LoadRecord& record)
     std::printf(" %%\n");
     std::printf("datagrams dropped at the server's full socket: %llu; each second:", static_cast<unsigned long long>(record.drops));
     for (const std::uint64_t count : record.dropsPerSecond)
+        std::printf(" %llu", static_cast<unsigned long long>(count));
+    std::printf("\n");
+    std::printf("datagrams dropped at this program's full client sockets: %llu; each second:",
+        static_cast<unsigned long long>(record.clientDrops));
+    for (const std::uint64_t count : record.clientDropsPerSecond)
         std::printf(" %llu", static_cast<unsigned long long>(count));
     std::printf("\n");
 }

@@ -8,7 +8,7 @@ namespace qv {
 AbilityMessageReader::AbilityMessageReader(const tamsic::network::NetworkMessage& message) : m_message(message)
 {
     ResourceAbilityHead head;
-    const RecordReader reader = readMessage(message, head);
+    const RecordReader reader = readMessageHead(message, head);
     m_reason = reader.getReason();
     if (!reader.isValid())
         return;

@@ -1,5 +1,6 @@
 #include "game/client/abilityvisuals/GamepadResourceAbilityMenu.h"
 
+#include "engine/core/MathUtil.h"
 #include "engine/media/InputState.h"
 #include "engine/media/InputSystem.h"
 #include "engine/core/ConfigFile.h"
@@ -48,7 +49,7 @@ std::int32_t GamepadResourceAbilityMenu::islandOfStick(float x, float y)
         angle += 2.0 * PI;
     // A hair of slack so that a stick on a sector's edge lands in the sector clockwise of it,
     // whatever the rounding of the stick's float values.
-    const auto sector = static_cast<std::int32_t>(std::floor((angle + PI / 6.0) / (PI / 3.0) + 1e-5));
+    const std::int32_t sector = tamsic::util::truncateToInt32(std::floor((angle + PI / 6.0) / (PI / 3.0) + 1e-5));
     return sector % ISLANDS;
 }
 

@@ -40,7 +40,7 @@ std::string PuzzleLockAbilityVisualizer::idleClipFor(std::int32_t required, std:
     if (required <= 0)
         return {};
     const float share = 3.0f * static_cast<float>(progress) / static_cast<float>(required) + 0.5f;
-    const std::int32_t n = std::clamp(static_cast<std::int32_t>(std::clamp(share, 0.0f, 4.0f)) + 1, 1, 4);
+    const std::int32_t n = std::clamp(tamsic::util::truncateToInt32(share) + 1, 1, 4);
     return "idle" + std::to_string(n);
 }
 

@@ -31,14 +31,14 @@ using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
-GameClient::GameClient(const Settings& settings)
+GameClient::GameClient(const Settings& settings) : m_logLimiter(settings.logClock, LogLevel::Warning)
 {
     m_connections.push_back(m_session->joinFailed.connect(this, &GameClient::onJoinFailed));
     m_connections.push_back(m_session->sessionClosed.connect(this, &GameClient::onDisconnected));
     m_connections.push_back(m_session->gameStarted.connect([this](const NetworkMessage&) { gameStarted.emit(); }));
 
     const auto handle = [this](std::uint32_t id, void (GameClient::*handler)(const NetworkMessage&)) {
-        m_session->addMessageHandler(id, [this, handler](const NetworkMessage& message) { (this->*handler)(message); });
+        addMessageHandler(id, [this, handler](const NetworkMessage& message) { (this->*handler)(message); });
     };
     handle(msg::Game_PlayerJoinAccepted, &GameClient::onPlayerJoinAccepted);
     handle(msg::Game_PlayerJoined, &GameClient::onPlayerJoined);
@@ -84,6 +84,7 @@ void GameClient::update(float dt)
         joinFailed.emit(JOIN_FAILED_CONNECTION);
     }
     m_session->update(dt);
+    m_logLimiter.flushDue();
 }
 
 void GameClient::send(const NetworkMessage& message, tamsic::network::SendMode mode)
@@ -93,7 +94,10 @@ void GameClient::send(const NetworkMessage& message, tamsic::network::SendMode m
 
 void GameClient::addMessageHandler(std::uint32_t id, MessageHandler handler)
 {
-    m_session->addMessageHandler(id, std::move(handler));
+    m_session->addMessageHandler(id, [this, handler = std::move(handler)](const NetworkMessage& message) {
+        const auto scope = m_logLimiter.scope(HOST_SOURCE);
+        handler(message);
+    });
 }
 
 void GameClient::sendKickRequest(std::uint8_t playerId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LogLimiter.h"
 #include "engine/core/Signal.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/SendMode.h"
@@ -19,7 +20,9 @@ enum class PlayerDeparture : std::uint8_t { Left, Kicked, ConnectionLost };
 // The client side of one networked match. It joins the host through its own session, keeps its copy
 // of every player of the match current from the host's player messages, raises the signals the play
 // state and the client game mode follow, and is the one door through which the client's game
-// messages leave. The host's own client is an ordinary game client over loopback.
+// messages leave. The refusals (Warning and above) that the host's messages make it log are bounded
+// as a host bounds what a client's make it log: one line a second per reason, the rest counted. The
+// host's own client is an ordinary game client over loopback.
 class GameClient : public GameNetBase, public GameClientLink {
 public:
     // Every game message of the client goes reliable and ordered.
@@ -35,6 +38,8 @@ public:
         std::string password;
         // Whether this is the hosting process's own client, which may become the host player.
         bool isHostPlayer = false;
+        // The clock of the log limiter's seconds; the system's monotonic clock when empty.
+        tamsic::util::LogLimiter::Clock logClock;
     };
 
     // Starts the join; a join that cannot start is reported as joinFailed on the first update.
@@ -47,6 +52,8 @@ public:
     void send(const tamsic::network::NetworkMessage& message, tamsic::network::SendMode mode) override;
     // None before the join is accepted and once the local player has been removed from the match.
     Player* getLocalPlayer() const override { return m_localPlayer; }
+    // The refusals the handler logs count against the host in the client's log limiter: a host cannot
+    // make a joiner log without bound.
     void addMessageHandler(std::uint32_t id, MessageHandler handler) override;
 
     void sendKickRequest(std::uint8_t playerId);
@@ -91,6 +98,9 @@ private:
     Player* m_localPlayer = nullptr;
     bool m_joinFailedPending = false;
     std::int32_t m_maxNumPlayers = -1;
+    // The one sender of a joiner's messages, as the limiter's count lines name it.
+    static constexpr const wchar_t* HOST_SOURCE = L"the host";
+    tamsic::util::LogLimiter m_logLimiter;
 };
 
 } // namespace qv

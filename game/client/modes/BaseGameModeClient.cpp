@@ -40,6 +40,7 @@
 #include "game/client/world/Globe.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <string>
 
@@ -118,8 +119,10 @@ void BaseGameModeClient::registerHandlers()
             onRoundStarted();
         });
     handleMessage(msg::Game_GameRoundEnded, [this](const NetworkMessage& message) {
-        if (getStats()
-            && !acceptHostPayload(getStats()->readRoundEnded(message), "BaseGameModeClient::onRoundEnded()", LogLevel::Error))
+        const GameClient* const client = getClient();
+        if (getStats() && client != nullptr
+            && !acceptHostPayload(
+                getStats()->readRoundEnded(message, *client), "BaseGameModeClient::onRoundEnded()", LogLevel::Error))
             return;
         onRoundEnded();
     });
@@ -134,10 +137,12 @@ void BaseGameModeClient::registerHandlers()
         [this](const SpectateStateUpdatePayload& update) { onSpectateStateUpdate(update); });
 }
 
-std::shared_ptr<GUI> BaseGameModeClient::loadMovie(const std::string& path)
+std::shared_ptr<GUI> BaseGameModeClient::loadMovie(HudPiece piece)
 {
+    assert(HudTable::row(piece).need == HudNeed::Required && "the mode loads the movies it is not played without");
     if (m_context->m_guiSystem == nullptr)
         return nullptr;
+    const std::string path = HudTable::row(piece).movie;
     std::shared_ptr<GUI> movie(m_context->m_guiSystem->loadGUI(path, tamsic::gui::AspectMode::Stretch));
     if (!movie)
         noteMissingMovie(path);
@@ -156,14 +161,14 @@ void BaseGameModeClient::loadMovies()
     const auto onCommand = [this](GUI* movie, const std::string& command, const std::string& argument) {
         onGuiCommand(movie, command, argument);
     };
-    m_countdown = std::make_unique<RoundCountdown>(loadMovie("data/gui/SetCountDownTime.gfx"),
+    m_countdown = std::make_unique<RoundCountdown>(loadMovie(HudPiece::Countdown),
         RoundCountdown::Hooks{.fillBoard = [this] { onCountdownFillBoard(); },
             .finished = [this] { onRoundCountdownFinished(); }});
     connectCommands(m_countdown->getMovie(), onCommand);
-    m_chat = ChatPanel(loadMovie("data/gui/Chat.gfx"),
+    m_chat = ChatPanel(loadMovie(HudPiece::Chat),
                        isSinglePlayerGame() ? ChatPanel::Audience::Nobody : ChatPanel::Audience::Players);
     connectCommands(m_chat.getMovie(), onCommand);
-    m_lobby = LobbyScreen(loadMovie("data/gui/GameLobbyMenu.gfx"));
+    m_lobby = LobbyScreen(loadMovie(HudPiece::Lobby));
     connectCommands(m_lobby.getMovie(), onCommand);
     m_movieCommands = std::make_unique<ModeMovieCommands>(m_lobby, m_chat,
         ModeMovieCommands::Hooks{.send = [this](const NetworkMessage& message) { send(message); },
@@ -173,8 +178,8 @@ void BaseGameModeClient::loadMovies()
                     client->requestGameStart();
             },
             .leave = [this] { m_leave = true; }});
-    std::shared_ptr<GUI> spectateMovie = loadMovie("data/gui/Spectate.gfx");
-    std::shared_ptr<GUI> spectateQuickmenu = loadMovie("data/gui/SpectateQuickmenu.gfx");
+    std::shared_ptr<GUI> spectateMovie = loadMovie(HudPiece::Spectate);
+    std::shared_ptr<GUI> spectateQuickmenu = loadMovie(HudPiece::SpectateQuickmenu);
     m_spectate = std::make_unique<SpectateDisplay>(std::move(spectateMovie), std::move(spectateQuickmenu));
     BaseGameModeClient::layoutHud();
     if (m_context->m_guiSystem != nullptr)

@@ -186,8 +186,9 @@ protected:
 
     // The HUD's table, for a layer to bind its pieces into as it is made.
     HudTable& hud() { return m_hud; }
-    // A movie the mode's flow needs; one that does not load is noted as missing.
-    std::shared_ptr<tamsic::gui::GUI> loadMovie(const std::string& path);
+    // The movie of a piece the mode's flow needs (a Required row), by its row; one that does not load is
+    // noted as missing.
+    std::shared_ptr<tamsic::gui::GUI> loadMovie(HudPiece piece);
     void noteMissingMovie(const std::string& path) { m_missingMovies.push_back(path); }
     void connectCommands(const std::shared_ptr<tamsic::gui::GUI>& movie,
         std::function<void(tamsic::gui::GUI*, const std::string&, const std::string&)> handler);

@@ -1,6 +1,7 @@
 #include "game/client/modes/DeathmatchGameModeClient.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/gui/GUI.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/client/core/GameClient.h"
@@ -49,12 +50,12 @@ DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientM
     handle(msg::Game_DeathmatchPlayerKill, &DeathmatchGameModeClient::onDeathmatchPlayerKill);
     handle(msg::Game_DeathmatchAutorespawnTimerUpdate, &DeathmatchGameModeClient::onAutorespawnTimerUpdate);
 
-    m_counterMovie = loadMovie("data/gui/DeathmatchCounter.gfx");
+    m_counterMovie = loadMovie(HudPiece::MatchTimer);
     if (m_counterMovie) {
         placeCounter();
         m_counterMovie->hide(tamsic::gui::HiddenMovie::Stops);
     }
-    m_timeUpMovie = loadMovie("data/gui/DeathmatchTimeUp.gfx");
+    m_timeUpMovie = loadMovie(HudPiece::TimeUp);
     if (m_timeUpMovie) {
         m_timeUpMovie->setSize(1.0f, 1.0f);
         m_timeUpMovie->hide(tamsic::gui::HiddenMovie::Stops);
@@ -67,7 +68,7 @@ DeathmatchGameModeClient::DeathmatchGameModeClient(GameContext& context, ClientM
     }
     if (m_howToMovie)
         m_howToMovie->invokeMethod("ChooseDPCText", "%d", 2);
-    m_scoreBoard = loadMovie("data/gui/ScoreBoard_deathmatch.gfx");
+    m_scoreBoard = loadMovie(HudPiece::ScoreBoard);
     if (m_scoreBoard) {
         m_scoreBoard->setSize(1.0f, 1.0f);
         m_scoreBoard->pause();
@@ -109,7 +110,7 @@ bool DeathmatchGameModeClient::canStart()
 
 void DeathmatchGameModeClient::createStats() { setStats(std::make_shared<DeathmatchGameModeStats>()); }
 
-std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return static_cast<std::int32_t>(std::lround(value)); }
+std::int32_t DeathmatchGameModeClient::roundForBoard(float value) { return tamsic::util::truncateToInt32(std::round(value)); }
 
 bool DeathmatchGameModeClient::isMenuVisible() const
 {

@@ -80,14 +80,14 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     handle(msg::Game_DPChallengeStartedClient, &DefaultGameModeClient::onDPChallengeStartedClient);
     handle(msg::Game_SuddenDeathStarted, &DefaultGameModeClient::onSuddenDeathStarted);
 
-    m_results = std::make_unique<ResultsScreen>(loadMovie("data/gui/ResultsScreen.gfx"), [this] { showPendingHowToDPC(); });
+    m_results = std::make_unique<ResultsScreen>(loadMovie(HudPiece::Results), [this] { showPendingHowToDPC(); });
     if (m_results->getMovie())
         connectCommands(m_results->getMovie(), [this](GUI*, const std::string& command, const std::string&) {
             m_results->onCommand(command);
         });
     m_resourceBarFadeInTime = readRule("DPCResourceBarFadeInTime", 1.0f, 0.1f);
     m_decreaseLOIScoreTime = readRule("DPCDecreaseLOIScoreTime", 3.0f, 0.0f);
-    m_howToMovie = loadMovie("data/gui/HowToDPC.gfx");
+    m_howToMovie = loadMovie(HudPiece::HowToChallenge);
     if (m_howToMovie) {
         m_howToMovie->setSize(1.0f, 1.0f);
         m_howToMovie->pause();
@@ -111,7 +111,7 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
         [this](const NetworkMessage& message) { m_missions->onPlayerCombo(message); });
     handleMessage(msg::Game_DPChallengeCountdownUpdate,
         [this](const NetworkMessage& message) { m_missions->onCountdownUpdate(message); });
-    m_suddenDeathMovie = loadMovie("data/gui/SuddenDeathText.gfx");
+    m_suddenDeathMovie = loadMovie(HudPiece::SuddenDeath);
     if (m_suddenDeathMovie) {
         m_suddenDeathMovie->invokeMethod("SetTransitionType", "%d", 0);
         m_suddenDeathMovie->setSize(1.0f, 1.0f);

@@ -18,21 +18,21 @@ namespace qv {
 // Every piece of the HUD, in the order the pieces are drawn, back to front. HudTable.cpp lists each
 // with its columns, in this order.
 enum class HudPiece : std::uint8_t {
+    ResourcePanel,
+    ComboSize,
+    ChainCombo,
+    Challenges,
+    MissionTimer,
+    RespawnTimer,
     CityPanels,
     MatchTimer,
     TimeUp,
     ScoreBoard,
-    ResourcePanel,
-    ComboSize,
-    ChainCombo,
     Countdown,
     Chat,
     Lobby,
     Spectate,
     HowToChallenge,
-    Challenges,
-    MissionTimer,
-    RespawnTimer,
     SuddenDeath,
     Results,
     Lessons,
@@ -71,14 +71,25 @@ enum class HudMove : std::uint8_t {
 // alone.
 enum class HudHiddenUnder : std::uint8_t { Nothing, PauseMenu, PauseMenuOrLobby };
 
-// How a piece's movies are drawn.
+// How a piece's movies join the GUI system's queue for the frame, which draws them in the order they
+// joined it: in the table's order, so each piece is drawn over the rows above it.
 enum class HudDraw : std::uint8_t {
-    // Each shown movie joins the GUI system's queue for the frame.
+    // Each shown movie joins the queue.
     Queued,
-    // The piece's owner draws it, by the function bound with the row.
+    // The piece's owner queues it in the row's turn, by the function bound with the row.
     ByOwner,
-    // The owner of the row above draws this piece with its own.
+    // The owner of the row above queues this piece with its own, in the rows' order.
     WithRowAbove,
+};
+
+// What becomes of a match whose piece's movie did not load.
+enum class HudNeed : std::uint8_t {
+    // The mode notes the movie missing as it is made (its layer loads it by the row, with loadMovie,
+    // or the system it makes reports it), and the play state does not enter the match.
+    Required,
+    // Its owner outside the mode (the cities, the board's view, the ability system, the front end)
+    // goes on without it.
+    Optional,
 };
 
 // The modes whose client has a piece, one bit for each mode type.
@@ -99,11 +110,13 @@ struct HudRow {
     HudMove move;
     HudHiddenUnder hiddenUnder;
     HudDraw draw;
+    HudNeed need;
     HudModes modes;
 };
 
 // The HUD of a client mode as one table: a row for each piece, in the order the pieces are drawn, with
-// the piece's role in the others' places, whether it moves, what hides it and how it is drawn. The
+// the piece's role in the others' places, whether it moves, what hides it, how it is drawn and whether
+// the match is played without it. The
 // rows and their columns are fixed (HudTable.cpp); each layer of a mode binds the rows of its own
 // pieces to their movies as it is made, and its owner's drawing where the owner draws. The placing of
 // the HUD, its drawing and the tests read the table; a piece nobody bound is passed over.
@@ -158,7 +171,7 @@ public:
     // The piece whose movie it is, none when no bound row holds it.
     std::optional<HudPiece> pieceOf(const tamsic::gui::GUI* movie) const;
 
-    // Draws every bound piece the cover does not hide, in the table's order.
+    // Queues every bound piece the cover does not hide, in the table's order.
     void draw(float elapsed, const Cover& cover) const;
 
 private:

@@ -33,21 +33,23 @@ void ModeMovieCommands::onCommand(tamsic::gui::GUI* movie, const std::string& co
         onChatCommand(command);
 }
 
-const CommandArguments& ModeMovieCommands::lobbyArguments()
+const ScreenCommands<ModeMovieCommands>& ModeMovieCommands::lobbyCommands()
 {
+    using Call = ScreenCommands<ModeMovieCommands>::Call;
     // The city's row in the lobby's list, from 1.
-    static const CommandArguments arguments("ModeMovieCommands", {{"ChangeLocation", {CommandArguments::Field::whole()}}});
-    return arguments;
+    static const ScreenCommands<ModeMovieCommands> commands(
+        "ModeMovieCommands",
+        {{"ChangeLocation", {CommandArguments::Field::whole()}, [](ModeMovieCommands& self, const Call& call) {
+              self.m_hooks.send(makeMessage(PlayerChangeCityRequestPayload{.city = call.values.whole(0) - 1}));
+          }}});
+    return commands;
 }
 
 void ModeMovieCommands::onLobbyCommand(const std::string& command, const std::string& argument)
 {
-    const std::optional<CommandArguments::Values> values = lobbyArguments().take(command, argument);
-    if (!values)
+    if (lobbyCommands().run(*this, nullptr, command, argument))
         return;
-    if (command == "ChangeLocation") {
-        m_hooks.send(makeMessage(PlayerChangeCityRequestPayload{.city = values->whole(0) - 1}));
-    } else if (command == "StartGame") {
+    if (command == "StartGame") {
         if (m_hooks.canStart())
             m_hooks.startGame();
     } else if (command == "Disconnect") {

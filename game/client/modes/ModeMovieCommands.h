@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/ui/CommandArguments.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <functional>
 #include <string>
@@ -34,8 +34,8 @@ public:
 
     void onCommand(tamsic::gui::GUI* movie, const std::string& command, const std::string& argument);
 
-    // The city the lobby's list picks.
-    static const CommandArguments& lobbyArguments();
+    // The lobby's commands that read an argument: the city its list picks.
+    static const ScreenCommands<ModeMovieCommands>& lobbyCommands();
 
 private:
     void onLobbyCommand(const std::string& command, const std::string& argument);

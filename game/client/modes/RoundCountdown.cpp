@@ -1,5 +1,6 @@
 #include "game/client/modes/RoundCountdown.h"
 
+#include "engine/core/MathUtil.h"
 #include "engine/gui/GUI.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ namespace {
 // down to 0 at its end.
 std::int32_t countdownNumber(float elapsed)
 {
-    return 4 - static_cast<std::int32_t>(std::floor(elapsed - 1.0f));
+    return 4 - tamsic::util::truncateToInt32(std::floor(elapsed - 1.0f));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "game/client/modes/SpectateDisplay.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/gui/GUI.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/client/modes/LobbyScreen.h"
@@ -72,7 +73,7 @@ void SpectateDisplay::setQuickmenuState(const SpectateStateUpdatePayload& update
         return;
     m_quickmenu->restart();
     m_quickmenu->invokeMethod("SetSpectateGuiState", "%d, %d, %d, %d", std::int32_t{update.gameModeType},
-        static_cast<std::int32_t>(std::floor(update.time)), std::int32_t{update.limit}, update.modifiers);
+        tamsic::util::truncateToInt32(std::floor(update.time)), std::int32_t{update.limit}, update.modifiers);
     m_quickmenuFilled = true;
 }
 

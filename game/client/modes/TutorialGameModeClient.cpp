@@ -113,9 +113,9 @@ void TutorialGameModeClient::loadGUIs()
     const auto onCommand = [this](GUI* movie, const std::string& command, const std::string&) {
         onTutorialCommand(movie, command);
     };
-    m_basicsMovie = loadMovie("data/gui/TutorialBasics.gfx");
-    m_encyclopediaMovie = loadMovie("data/gui/TutorialAbilityEncyclopedia.gfx");
-    m_progressMovie = loadMovie("data/gui/TutorialAbilityEncyclopediaProgressFeedback.gfx");
+    m_basicsMovie = loadMovie(HudPiece::Lessons);
+    m_encyclopediaMovie = loadMovie(HudPiece::Encyclopedia);
+    m_progressMovie = loadMovie(HudPiece::EncyclopediaProgress);
     for (const auto& movie : {m_basicsMovie, m_encyclopediaMovie}) {
         if (!movie)
             continue;

@@ -84,8 +84,8 @@ std::optional<BoardLayout::ScreenRect> BoardLayout::screenRect(const tamsic::uti
     // Corners behind the camera land on the screen mirrored.
     if (rect[2] <= rect[0] || rect[3] <= rect[1])
         return std::nullopt;
-    return ScreenRect{static_cast<std::int32_t>(std::lround(rect[0])), static_cast<std::int32_t>(std::lround(rect[1])),
-                      static_cast<std::int32_t>(std::lround(rect[2])), static_cast<std::int32_t>(std::lround(rect[3]))};
+    const auto pixel = [](float edge) { return tamsic::util::truncateToInt32(std::round(edge)); };
+    return ScreenRect{pixel(rect[0]), pixel(rect[1]), pixel(rect[2]), pixel(rect[3])};
 }
 
 tamsic::util::Quaternion BoardLayout::quarterTurnAboutZ()

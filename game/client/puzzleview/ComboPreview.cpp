@@ -1,5 +1,7 @@
 #include "game/client/puzzleview/ComboPreview.h"
 
+#include "engine/core/MathUtil.h"
+
 #include <cmath>
 
 namespace qv {
@@ -80,7 +82,7 @@ std::int32_t ComboPreview::shiftOf(float offset, std::int32_t length)
     if (wrapped < 0.0f)
         wrapped += lengthF;
     const float shift = wrapped > 0.0f ? std::floor(wrapped + 0.5f) : std::floor(wrapped);
-    return static_cast<std::int32_t>(shift) % length;
+    return tamsic::util::truncateToInt32(shift) % length;
 }
 
 } // namespace qv

@@ -163,8 +163,8 @@ void MousePuzzleController::drag(float dt, const std::optional<Vector2>& cell)
     }
     if (m_grabbed && (m_rowDrag || m_columnDrag))
         return;
-    const std::int32_t column = std::clamp(static_cast<std::int32_t>(std::clamp(cell->x, -1.0f, 1e6f)), 0, board->getWidth() - 1);
-    const std::int32_t row = std::clamp(static_cast<std::int32_t>(std::clamp(cell->y, -1.0f, 1e6f)), 0, board->getHeight() - 1);
+    const std::int32_t column = std::clamp(tamsic::util::truncateToInt32(cell->x), 0, board->getWidth() - 1);
+    const std::int32_t row = std::clamp(tamsic::util::truncateToInt32(cell->y), 0, board->getHeight() - 1);
     if (column != m_selectedColumn || row != m_selectedRow) {
         m_selectedColumn = column;
         m_selectedRow = row;

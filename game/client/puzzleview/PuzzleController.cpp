@@ -1,5 +1,6 @@
 #include "game/client/puzzleview/PuzzleController.h"
 
+#include "engine/core/MathUtil.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
 #include "game/client/puzzleview/PuzzleControlContext.h"
@@ -142,7 +143,7 @@ void PuzzleController::applyMove()
         // Offsets stay finite and small; the modulo keeps the count below one line length anyway.
         const float magnitude = std::isfinite(m_offset) ? std::fabs(m_offset) + 0.5f : 0.0f;
         const float wholeLines = std::fmod(std::floor(magnitude), static_cast<float>(length));
-        std::int32_t count = static_cast<std::int32_t>(wholeLines);
+        std::int32_t count = tamsic::util::truncateToInt32(wholeLines);
         if (magnitude < 1.0f)
             count = 1 % length;
         const bool positive = m_offset > 0.0f;

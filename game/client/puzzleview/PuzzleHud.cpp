@@ -28,9 +28,9 @@ void placeFeedback(tamsic::gui::GUI* movie)
 } // namespace
 
 PuzzleHud::PuzzleHud(tamsic::gui::GUISystem* guiSystem)
-    : m_resourceBar(load(guiSystem, "data/gui/ResourceBar.gfx")),
-      m_comboSize(load(guiSystem, "data/gui/SetComboSize.gfx")),
-      m_chainCombo(load(guiSystem, "data/gui/ChainCombo.gfx"))
+    : m_resourceBar(load(guiSystem, RESOURCE_BAR_MOVIE)),
+      m_comboSize(load(guiSystem, COMBO_SIZE_MOVIE)),
+      m_chainCombo(load(guiSystem, CHAIN_COMBO_MOVIE))
 {
     layout();
     showResourceMaximum();
@@ -132,7 +132,7 @@ void PuzzleHud::render()
 {
     for (tamsic::gui::GUI* movie : {m_resourceBar.get(), m_comboSize.get(), m_chainCombo.get()})
         if (movie)
-            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void PuzzleHud::setFrozen(bool frozen)

@@ -18,6 +18,10 @@ namespace qv {
 // that did not load is skipped quietly (the GUI system has logged it).
 class PuzzleHud {
 public:
+    static constexpr const char* RESOURCE_BAR_MOVIE = "data/gui/ResourceBar.gfx";
+    static constexpr const char* COMBO_SIZE_MOVIE = "data/gui/SetComboSize.gfx";
+    static constexpr const char* CHAIN_COMBO_MOVIE = "data/gui/ChainCombo.gfx";
+
     explicit PuzzleHud(tamsic::gui::GUISystem* guiSystem);
     ~PuzzleHud();
 
@@ -43,6 +47,7 @@ public:
     void layoutResourceBar();
     // Places every movie for the screen's size: at the start and again whenever the screen's size changes.
     void layout();
+    // Queues the three movies for the frame, in this order.
     void render();
     void setFrozen(bool frozen);
     void restartAll();

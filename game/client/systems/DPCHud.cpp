@@ -24,10 +24,6 @@ constexpr float MISSION_TIMER_MAXIMUM_HEIGHT = 0.09f;
 // the bottom centre belongs to the bottom city's panel.
 constexpr float MISSION_TIMER_TOP = 0.65f;
 
-const char* const CHALLENGES_MOVIE = "data/gui/DPCChallenges.gfx";
-const char* const MISSION_TIMER_MOVIE = "data/gui/DPCChallengesTimer.gfx";
-const char* const RESPAWN_TIMER_MOVIE = "data/gui/DPCDeathMatchRespawnTimer.gfx";
-
 std::unique_ptr<tamsic::gui::GUI> load(tamsic::gui::GUISystem* guiSystem, const char* path)
 {
     return guiSystem ? guiSystem->loadGUI(path, tamsic::gui::AspectMode::Stretch) : nullptr;
@@ -89,7 +85,7 @@ void DPCHud::render(float)
 {
     for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get(), m_respawnTimer.get()})
         if (movie)
-            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Immediate);
+            movie->render(0.0f, nullptr, tamsic::gui::ViewportFlags::Clear, tamsic::gui::RenderTiming::Queued);
 }
 
 void DPCHud::update(float dt)

@@ -26,6 +26,9 @@ public:
     enum class TimerPlace : std::uint8_t { Low, High };
 
     static constexpr float COMBO_SPACING = 0.5f;
+    static constexpr const char* CHALLENGES_MOVIE = "data/gui/DPCChallenges.gfx";
+    static constexpr const char* MISSION_TIMER_MOVIE = "data/gui/DPCChallengesTimer.gfx";
+    static constexpr const char* RESPAWN_TIMER_MOVIE = "data/gui/DPCDeathMatchRespawnTimer.gfx";
 
     // What the host says of one explosion besides its counts, in the order it sends it: whether the
     // combos moved the mission on by their blocks and by their lines (such an entry appears at once
@@ -45,6 +48,7 @@ public:
     DPCHud(const DPCHud&) = delete;
     DPCHud& operator=(const DPCHud&) = delete;
 
+    // Queues the three movies for the frame: the challenges, the mission's countdown, the respawn's.
     void render(float alpha);
     void update(float dt);
 

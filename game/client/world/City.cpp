@@ -20,7 +20,6 @@
 #include "game/client/world/WorldResources.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -31,14 +30,6 @@ using tamsic::scene::Playback;
 namespace {
 
 constexpr float BLINK_FREQUENCY = 10.0f;
-
-// A text that is wholly one finite number; anything else is no value.
-bool parseFiniteFloat(const std::string& text, float& value)
-{
-    const char* const end = text.data() + text.size();
-    const auto [last, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && last == end && std::isfinite(value);
-}
 
 void restartClip(const std::shared_ptr<tamsic::scene::ModelEntity>& model,
                  std::shared_ptr<tamsic::scene::AnimationState>& clip, const char* name, Playback playback)
@@ -73,7 +64,7 @@ City::City(GameContext& context, Player& player, int globeSlot, int islandIndex,
     m_shield->getNode()->setParent(m_node);
     m_shield->preTick();
     if (context.m_guiSystem != nullptr)
-        m_hud = context.m_guiSystem->loadGUI("data/gui/CityInfo.gfx", tamsic::gui::AspectMode::Stretch);
+        m_hud = context.m_guiSystem->loadGUI(HUD_MOVIE, tamsic::gui::AspectMode::Stretch);
     if (m_hud) {
         layoutHud();
         m_screenConnection = context.m_guiSystem->screenResized.connect(
@@ -228,9 +219,21 @@ void City::onShieldChanged(Player& player, int change)
         m_shield->raise();
 }
 
+const ScreenCommands<City>& City::hudCommands()
+{
+    using Call = ScreenCommands<City>::Call;
+    // The fill sound's intensity falls as the score runs down, from 0 to 1.
+    static const ScreenCommands<City> commands(
+        "City", {{"UpdateDPCResourceSound", {CommandArguments::Field::number()}, [](City& city, const Call& call) {
+                      const float runDown = std::clamp(call.values.number(0), 0.0f, 1.0f);
+                      city.m_dpcResourceSound.setParameter("Intensity", 1.0f - runDown);
+                  }}});
+    return commands;
+}
+
 void City::onHudCommand(const std::string& command, const std::string& argument)
 {
-    if (m_side != PlayerSide::Local)
+    if (m_side != PlayerSide::Local || hudCommands().run(*this, m_hud.get(), command, argument))
         return;
     if (command == "StartDPCResourceSound") {
         if (m_context->m_soundSystem != nullptr
@@ -239,10 +242,6 @@ void City::onHudCommand(const std::string& command, const std::string& argument)
     } else if (command == "StopDPCResourceSound") {
         m_dpcResourceSound.stop();
         m_dpcTimeActive = false;
-    } else if (command == "UpdateDPCResourceSound") {
-        float value = 0.0f;
-        if (parseFiniteFloat(argument, value))
-            m_dpcResourceSound.setParameter("Intensity", 1.0f - std::clamp(value, 0.0f, 1.0f));
     }
 }
 

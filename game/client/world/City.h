@@ -5,6 +5,7 @@
 #include "engine/core/Timer.h"
 #include "engine/scene/Entity.h"
 #include "game/client/world/PlayerSide.h"
+#include "game/ui/ScreenCommands.h"
 
 #include <map>
 #include <memory>
@@ -43,6 +44,8 @@ public:
     static constexpr float OFF = -1.0f;
     static constexpr float SPAWN_DURATION = 2.0f;
     static constexpr float TOMBSTONE_FADE_START = 4.0f;
+    // The panel's movie.
+    static constexpr const char* HUD_MOVIE = "data/gui/CityInfo.gfx";
 
     // Throws std::runtime_error when a model of the definition cannot be created.
     City(GameContext& context, Player& player, int globeSlot, int islandIndex, const CityPrecache& precache);
@@ -121,6 +124,9 @@ public:
     float getBlinkAmount() const { return m_blinkAmount; }
     float getGhostAmount() const { return m_ghostAmount; }
     float getSpawnAmount() const { return m_spawnAmount; }
+
+    // The panel's commands that read an argument: how far the dead-puzzler score has run down.
+    static const ScreenCommands<City>& hudCommands();
 
 private:
     template <typename... Values>

@@ -1,6 +1,7 @@
 #include "game/host/abilities/BaseMissileAbility.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
@@ -239,7 +240,7 @@ void BaseMissileAbility::killMissile(MissileState& missile, AbilityList& abiliti
     const float scaled =
         m_gangFactor * damage * defenseFactor * m_params.damageMultiplier * target->getDamageFactor() + 0.5f;
     // Nothing below 0 (a heal) and nothing beyond what an int holds reaches the target.
-    const auto amount = std::isfinite(scaled) ? static_cast<std::int32_t>(std::clamp(scaled, 0.0f, 1.0e9f)) : 0;
+    const std::int32_t amount = std::isfinite(scaled) ? std::max(0, tamsic::util::truncateToInt32(scaled)) : 0;
     const std::int32_t healthBefore = target->getHealth();
     const std::int32_t shieldBefore = target->getShield();
     // The damage may end the round, which stops this ability and drops its missiles: from here on

@@ -1,5 +1,6 @@
 #include "game/host/abilities/MonsterMissileAbility.h"
 
+#include "engine/core/MathUtil.h"
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
@@ -21,7 +22,7 @@ MonsterMissileAbility::MonsterMissileAbility(ResourceAbilitySystemServer& system
     if (sender == nullptr || !sender->isCity(CityId::MonsterMansion))
         return;
     setDuration(getDuration() / m_travelTimeModifier);
-    const auto damage = static_cast<std::int32_t>(std::lround(static_cast<float>(getDamage()) * mansionDamageModifier));
+    const std::int32_t damage = tamsic::util::truncateToInt32(std::round(static_cast<float>(getDamage()) * mansionDamageModifier));
     m_bonusDamage = damage - getDamage();
     setDamage(damage);
 }

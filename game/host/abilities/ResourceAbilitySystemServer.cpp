@@ -1,6 +1,7 @@
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "game/host/abilities/AbilityIds.h"
@@ -33,7 +34,6 @@
 
 namespace qv {
 
-using tamsic::network::NetworkMessage;
 using tamsic::util::log;
 using tamsic::util::LogLevel;
 
@@ -146,28 +146,25 @@ ResourceAbilitySystemServer::ResourceAbilitySystemServer(
         m_damageMultiplier = 1.0f;
     }
     const std::weak_ptr<ResourceAbilitySystemServer*> token = m_handlerToken;
-    server.addMessageHandler(msg::Game_PlayerResourceAbilityRequest, [token](const NetworkMessage& m) {
-        if (const auto system = token.lock())
-            (*system)->onResourceAbilityRequest(m);
-    });
+    server.addRequestHandler<PlayerResourceAbilityRequestPayload>(RequestRight::AbilityUser,
+        "ResourceAbilitySystemServer::onResourceAbilityRequest()",
+        [token](ServerPlayer& sender, const PlayerResourceAbilityRequestPayload& request) {
+            if (const auto system = token.lock())
+                (*system)->onResourceAbilityRequest(sender, request);
+        });
 }
 
 ResourceAbilitySystemServer::~ResourceAbilitySystemServer() = default;
 
-void ResourceAbilitySystemServer::onResourceAbilityRequest(const NetworkMessage& message)
+void ResourceAbilitySystemServer::onResourceAbilityRequest(
+    ServerPlayer& sender, const PlayerResourceAbilityRequestPayload& request)
 {
     if (!isRunning() || !isActive())
         return;
-    ServerPlayer* const sender = getServer().getPlayerBySender(message);
-    if (sender == nullptr || !holds(*sender, PLAYER_STATE_MAY_USE_ABILITIES))
-        return;
-    PlayerResourceAbilityRequestPayload request;
-    if (!readClientRequest(message, request, "ResourceAbilitySystemServer::onResourceAbilityRequest()"))
-        return;
     const ServerPlayer* const target = getServer().getPlayer(request.target);
-    if (target == nullptr || !mayUse(*sender, *target))
+    if (target == nullptr || !mayUse(sender, *target))
         return;
-    use(*sender, *target, *toResourceKind(request.kind));
+    use(sender, *target, *toResourceKind(request.kind));
 }
 
 bool ResourceAbilitySystemServer::canUseAbility(std::uint8_t senderId, std::uint8_t targetId) const
@@ -229,7 +226,7 @@ std::shared_ptr<ResourceAbility> ResourceAbilitySystemServer::createAbility(
     if (resourceKind == ResourceKind::Attack) {
         const float foeFactor = sender.isFoe(targetId) ? s.foeDamageBonusFactor : 1.0f;
         params = s.missileParams(level, m_damageMultiplier);
-        params.damage = static_cast<std::int32_t>(static_cast<float>(params.damage) * foeFactor);
+        params.damage = tamsic::util::truncateToInt32(static_cast<float>(params.damage) * foeFactor);
     }
     const AbilityMaking making{.system = *this,
         .instanceId = AbilityIds::nextInstanceId(),

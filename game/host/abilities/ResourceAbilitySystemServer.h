@@ -13,13 +13,10 @@ namespace tamsic::util {
 class ConfigFile;
 }
 
-namespace tamsic::network {
-class NetworkMessage;
-}
-
 namespace qv {
 
 class ServerPlayer;
+struct PlayerResourceAbilityRequestPayload;
 
 // The host's authority over resource abilities: takes the clients' ability requests and the bots'
 // calls, turns each into an ability of the kind and level the amount reaches, ticks the running
@@ -40,7 +37,7 @@ public:
     void update(float dt) override;
     void stop() override;
 
-    void onResourceAbilityRequest(const tamsic::network::NetworkMessage& message);
+    void onResourceAbilityRequest(ServerPlayer& sender, const PlayerResourceAbilityRequestPayload& request);
     bool canUseAbility(std::uint8_t senderId, std::uint8_t targetId) const;
     // The bots' way in: the same checks as a client's request.
     void requestAbility(std::uint8_t senderId, std::uint8_t targetId, ResourceKind resourceKind);

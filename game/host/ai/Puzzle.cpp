@@ -1,6 +1,7 @@
 #include "game/host/ai/Puzzle.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/MathUtil.h"
 #include "game/host/abilities/PuzzleLockAbility.h"
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
 #include "game/host/ai/AILog.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace qv {
 
@@ -24,8 +24,7 @@ constexpr std::int32_t MODIFIER_CHAINS_ONLY = 4;
 // Gains are summed wide: a huge setting must not wrap an amount around.
 std::int64_t truncateGain(double value)
 {
-    constexpr double LIMIT = static_cast<double>(std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int64_t>(std::clamp(value, -LIMIT, LIMIT));
+    return tamsic::util::truncateToInt32(value);
 }
 
 std::int32_t toAmount(std::int64_t value)

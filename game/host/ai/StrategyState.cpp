@@ -1,14 +1,13 @@
 #include "game/host/ai/StrategyState.h"
 
+#include "engine/core/MathUtil.h"
 #include "game/host/abilities/ResourceAbilitySystemServer.h"
 #include "game/host/ai/AISettings.h"
 #include "game/host/ai/Puzzle.h"
 #include "game/host/match/BotServerPlayer.h"
 #include "game/host/match/GameServer.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace qv {
 
@@ -45,9 +44,7 @@ float StrategyState::base(const std::string& name) const
 
 std::int32_t StrategyState::damageRule(const std::string& key, float factor) const
 {
-    constexpr double LIMIT = static_cast<double>(std::numeric_limits<std::int32_t>::max());
-    const double value = static_cast<double>(aisettings::readFloat(getGameRules(), key, 1.0f) * factor);
-    return static_cast<std::int32_t>(std::clamp(value, -LIMIT, LIMIT));
+    return tamsic::util::truncateToInt32(static_cast<double>(aisettings::readFloat(getGameRules(), key, 1.0f) * factor));
 }
 
 ResourceAbility::AbilityList StrategyState::abilitiesAt(std::uint8_t playerId) const

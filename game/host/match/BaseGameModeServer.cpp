@@ -116,16 +116,19 @@ void BaseGameModeServer::registerHandlers(GameServer& server)
     m_connections.push_back(server.playerKilled.connect(this, &BaseGameModeServer::onPlayerKilled));
     m_connections.push_back(server.damaged.connect(this, &BaseGameModeServer::onPlayerDamaged));
     m_connections.push_back(server.playerReadyChanged.connect(this, &BaseGameModeServer::onPlayerReadyChanged));
-    server.addMessageHandler(msg::Game_GameRoundStartRequest,
-        [this](const NetworkMessage& message) { onGameRoundStartRequest(message); });
-    server.addMessageHandler(
-        msg::Game_GameRestartRequest, [this](const NetworkMessage& message) { onGameRestartRequest(message); });
+    server.addRequestHandler(msg::Game_GameRoundStartRequest, RequestRight::HostPlayer,
+        "BaseGameModeServer::onGameRoundStartRequest()",
+        [this](ServerPlayer&, const NetworkMessage&) { onGameRoundStartRequest(); });
+    server.addRequestHandler(msg::Game_GameRestartRequest, RequestRight::HostPlayer,
+        "BaseGameModeServer::onGameRestartRequest()", [this](ServerPlayer&, const NetworkMessage&) { onGameRestartRequest(); });
+    // Not a player yet: the report makes him one.
     server.addMessageHandler(
         msg::Game_PlayerFullyConnected, [this](const NetworkMessage& message) { onPlayerFullyConnected(message); });
-    server.addMessageHandler(
-        msg::Game_ChatMessage, [this](const NetworkMessage& message) { onChatMessage(message); });
-    server.addMessageHandler(
-        msg::Game_AddBotInGame, [this](const NetworkMessage& message) { onAddBotInGame(message); });
+    server.addRequestHandler<ChatMessageRequestPayload>(RequestRight::AnyPlayer, "BaseGameModeServer::onChatMessage()",
+        [this](const ServerPlayer& sender, const ChatMessageRequestPayload& request) { onChatMessage(sender, request); });
+    // Bots change the match for everyone: only the host adds them.
+    server.addRequestHandler<AddBotInGamePayload>(RequestRight::HostPlayer, "BaseGameModeServer::onAddBotInGame()",
+        [this](ServerPlayer&, const AddBotInGamePayload& request) { onAddBotInGame(request); });
 }
 
 void BaseGameModeServer::getGameSettings(GameSettingsRecord& record) const
@@ -330,36 +333,20 @@ void BaseGameModeServer::addBots(std::int32_t count, std::int32_t difficulty)
     }
 }
 
-void BaseGameModeServer::onAddBotInGame(const NetworkMessage& message)
+void BaseGameModeServer::onAddBotInGame(const AddBotInGamePayload& request)
 {
     if (getGameModeType() == GameModeType::Tutorial)
-        return;
-    // Bots change the match for everyone: only the host adds them.
-    if (!isFromHost(message)) {
-        log(LogLevel::Error, "BaseGameModeServer::onAddBotInGame() - invalid request, player is not host.");
-        return;
-    }
-    AddBotInGamePayload request;
-    if (!readClientRequest(message, request, "BaseGameModeServer::onAddBotInGame()"))
         return;
     addBots(1, request.difficulty);
 }
 
-void BaseGameModeServer::onChatMessage(const NetworkMessage& message)
+void BaseGameModeServer::onChatMessage(const ServerPlayer& sender, const ChatMessageRequestPayload& request)
 {
-    const ServerPlayer* const sender = m_server->getPlayerBySender(message);
-    if (sender == nullptr) {
-        log(LogLevel::Warning, "BaseGameModeServer::onChatMessage() - chat from a sender who is not a player dropped");
-        return;
-    }
-    ChatMessageRequestPayload request;
-    if (!readClientRequest(message, request, "BaseGameModeServer::onChatMessage()"))
-        return;
     // Relayed as everyone's chat will show it: one row that starts no other, at most the field's length.
     const std::wstring text = cleanChatLine(request.text);
     if (text.empty())
         return;
-    m_server->send(makeMessage(ChatMessagePayload{.sender = sender->getId(), .text = text}), GameServer::SEND_MODE);
+    m_server->send(makeMessage(ChatMessagePayload{.sender = sender.getId(), .text = text}), GameServer::SEND_MODE);
 }
 
 // ---- spectate states and session values ----
@@ -701,17 +688,8 @@ void BaseGameModeServer::restartGame()
 
 // ---- the host's requests ----
 
-bool BaseGameModeServer::isFromHost(const NetworkMessage& message) const
+void BaseGameModeServer::onGameRoundStartRequest()
 {
-    return message.getSender() == m_server->getSession()->getHostPlayerAddress();
-}
-
-void BaseGameModeServer::onGameRoundStartRequest(const NetworkMessage& message)
-{
-    if (!isFromHost(message)) {
-        log(LogLevel::Error, "BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.");
-        return;
-    }
     if (!isSinglePlayerGame()) {
         log(LogLevel::Error,
             "BaseGameModeServer::onGameRoundStartRequest() - invalid request, game is not a single player game.");
@@ -730,12 +708,8 @@ void BaseGameModeServer::onGameRoundStartRequest(const NetworkMessage& message)
     log(LogLevel::Trace, "BaseGameModeServer::onGameRoundStartRequest() - Restarting match");
 }
 
-void BaseGameModeServer::onGameRestartRequest(const NetworkMessage& message)
+void BaseGameModeServer::onGameRestartRequest()
 {
-    if (!isFromHost(message)) {
-        log(LogLevel::Error, "BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.");
-        return;
-    }
     if (!isGameStarted()) {
         log(LogLevel::Error, "BaseGameModeServer::onGameRestartRequest() - invalid request, game has not started yet.");
         return;

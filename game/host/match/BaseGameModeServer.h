@@ -34,6 +34,8 @@ class BotNamePool;
 class JoinQueue;
 class PostRound;
 class ServerPlayer;
+struct AddBotInGamePayload;
+struct ChatMessageRequestPayload;
 struct GameSettingsRecord;
 
 // Where the match stands; every client is shown what to do by it between rounds.
@@ -107,13 +109,15 @@ public:
     virtual void getGameSettings(GameSettingsRecord& record) const;
     // A player leaves the match (kicked, or his session player left); he is still in the server's list.
     virtual void removePlayer(ServerPlayer& player);
-    virtual void onAddBotInGame(const tamsic::network::NetworkMessage& message);
+    // Taken from the host player only.
+    virtual void onAddBotInGame(const AddBotInGamePayload& request);
     // Called once by the server, after the handlers are registered and before any bot is added.
     virtual void createGameSystems();
     virtual void restartGame();
     virtual void resetPlayers();
-    virtual void onGameRestartRequest(const tamsic::network::NetworkMessage& message);
-    virtual void onGameRoundStartRequest(const tamsic::network::NetworkMessage& message);
+    // Taken from the host player only.
+    virtual void onGameRestartRequest();
+    virtual void onGameRoundStartRequest();
     // Over when at most one player of the round is alive, or when the host restarted the game.
     virtual bool isRoundOver();
     virtual void onPlayerJoined(const std::shared_ptr<ServerPlayer>& player);
@@ -203,7 +207,7 @@ protected:
 private:
     void onPlayerJoinedClient(const std::shared_ptr<tamsic::session::SessionPlayer>& player);
     void onPlayerFullyConnected(const tamsic::network::NetworkMessage& message);
-    void onChatMessage(const tamsic::network::NetworkMessage& message);
+    void onChatMessage(const ServerPlayer& sender, const ChatMessageRequestPayload& request);
     void onPlayerJoinedLate(ServerPlayer& player);
     void enterRunningRound(ServerPlayer& player);
     void onPostGameOpened();
@@ -214,8 +218,6 @@ private:
     // Who a round start is for: every player, or one who enters the running round alone.
     enum class RoundEntry : std::uint8_t { Everyone, Alone };
     tamsic::network::NetworkMessage roundStartedMessage(RoundEntry entry) const;
-    // The sender is the host player's client.
-    bool isFromHost(const tamsic::network::NetworkMessage& message) const;
 
     MatchPhase m_phase = MatchPhase::Lobby;
     GameServer* m_server = nullptr;

@@ -8,6 +8,7 @@
 #include "game/host/match/BotController.h"
 #include "game/host/match/BotControllerFactory.h"
 #include "game/host/match/GameServer.h"
+#include "game/host/match/RoundRules.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ BotServerPlayer::BotServerPlayer(GameServer& server, const tamsic::util::ConfigF
       m_aiSettings(&aiSettings),
       m_difficulty(difficulty),
       m_tutorial(role == Role::Tutorial),
-      m_starLife(gameRules.getValue("BoardStarElementDuration", 15.0f))
+      m_starLife(RoundRules::readStarDuration(gameRules, 15.0f))
 {
     if (const auto& factory = server.getBotControllerFactory())
         factory->connectAbilities(*this, m_abilityConnections);

@@ -1,6 +1,7 @@
 #include "game/host/match/DPCMission.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/network/NetworkMessage.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
@@ -53,7 +54,7 @@ const char* resourceName(std::int32_t resourceType)
 // Whole seconds, rounded up.
 std::int32_t ceilSeconds(float seconds)
 {
-    return static_cast<std::int32_t>(std::ceil(seconds));
+    return tamsic::util::truncateToInt32(std::ceil(seconds));
 }
 
 bool contains(const std::vector<std::uint8_t>& ids, std::uint8_t id)
@@ -164,7 +165,7 @@ void DPCMission::onMissionComplete(std::uint8_t playerId)
 {
     if (m_completedPlayers.empty() && m_remaining == -1.0f && !m_ended && !m_finished) {
         m_remaining = m_countdownDuration;
-        sendCountdown(static_cast<std::int32_t>(m_countdownDuration));
+        sendCountdown(tamsic::util::truncateToInt32(m_countdownDuration));
     }
     m_completedPlayers.push_back(playerId);
     // The first to complete gets the whole countdown, later ones the seconds still left.

@@ -1,6 +1,7 @@
 #include "game/host/match/DPCMissionFactory.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 #include "game/host/match/AllBlockTypesDPCMission.h"
 #include "game/host/match/AllBlocksOfOneTypeDPCMission.h"
@@ -60,7 +61,7 @@ const DPCMissionDef& chooseDefinition(const std::vector<DPCMissionDef>& group)
     hat<const DPCMissionDef*> draw;
     for (const DPCMissionDef& def : group)
         if (!(def == last))
-            draw.push_back(&def, static_cast<std::uint32_t>(def.weight * 100.0f));
+            draw.push_back(&def, static_cast<std::uint32_t>(std::max(0, tamsic::util::truncateToInt32(def.weight * 100.0f))));
     const DPCMissionDef& chosen = *draw.pick();
     lastChoice() = chosen;
     return chosen;

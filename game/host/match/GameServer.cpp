@@ -70,14 +70,20 @@ GameServer::GameServer(
       m_hostName(settings.hostName),
       m_maxPlayers(settings.maxPlayers)
 {
-    addMessageHandler(
-        msg::Game_PlayerBoardAction, [this](const NetworkMessage& message) { onPlayerBoardAction(message); });
-    addMessageHandler(msg::Game_PlayerChangeCityRequest,
-        [this](const NetworkMessage& message) { onPlayerChangeCityRequest(message); });
-    addMessageHandler(msg::Game_PlayerChangeReadyRequest,
-        [this](const NetworkMessage& message) { onPlayerChangeReadyRequest(message); });
-    addMessageHandler(
-        msg::Game_PlayerKickRequest, [this](const NetworkMessage& message) { onPlayerKickRequest(message); });
+    addRequestHandler(msg::Game_PlayerBoardAction, RequestRight::AnyPlayer, "GameServer::onPlayerBoardAction()",
+        [this](ServerPlayer& sender, const NetworkMessage& message) { onPlayerBoardAction(sender, message); });
+    addRequestHandler<PlayerChangeCityRequestPayload>(RequestRight::PlayerInLobby,
+        "GameServer::onPlayerChangeCityRequest()",
+        [this](ServerPlayer& sender, const PlayerChangeCityRequestPayload& request) {
+            onPlayerChangeCityRequest(sender, request);
+        });
+    addRequestHandler<PlayerChangeReadyRequestPayload>(RequestRight::PlayerInLobby,
+        "GameServer::onPlayerChangeReadyRequest()",
+        [this](ServerPlayer& sender, const PlayerChangeReadyRequestPayload& request) {
+            onPlayerChangeReadyRequest(sender, request);
+        });
+    addRequestHandler<PlayerKickRequestPayload>(RequestRight::HostPlayer, "GameServer::onPlayerKickRequest()",
+        [this](ServerPlayer&, const PlayerKickRequestPayload& request) { onPlayerKickRequest(request); });
     m_connections.push_back(m_session->playerLeft.connect(this, &GameServer::onSessionPlayerLeft));
     m_connections.push_back(m_session->gameStarted.connect(this, &GameServer::onSessionGameStarted));
 
@@ -299,22 +305,23 @@ void GameServer::sendToPlayer(const ServerPlayer& player, const NetworkMessage& 
 
 // ---- client requests ----
 
-void GameServer::onPlayerBoardAction(const NetworkMessage& message)
+ServerPlayer* GameServer::requestSender(const NetworkMessage& message, RequestRight right, const char* handler) const
 {
     ServerPlayer* const sender = getPlayerBySender(message);
-    if (sender == nullptr) {
-        log(LogLevel::Warning, "GameServer::onPlayerBoardAction() - board action from a sender who is not a player dropped");
-        return;
-    }
+    return acceptClientSender(sender, m_hostPlayer, right, handler) ? sender : nullptr;
+}
+
+void GameServer::onPlayerBoardAction(ServerPlayer& sender, const NetworkMessage& message)
+{
     if (!m_gameMode || !m_gameMode->isRoundRunning()) {
         log(LogLevel::Warning, "GameServer::onPlayerBoardAction() - board action outside a running round dropped: ",
-            sender->getName());
+            sender.getName());
         return;
     }
-    Board* const board = sender->getBoard();
+    Board* const board = sender.getBoard();
     if (board == nullptr) {
         log(LogLevel::Warning, "GameServer::onPlayerBoardAction() - board action for a player without a board dropped: ",
-            sender->getName());
+            sender.getName());
         return;
     }
     // The reader refuses what the board cannot take, with its own line; the server player applies
@@ -322,70 +329,31 @@ void GameServer::onPlayerBoardAction(const NetworkMessage& message)
     std::shared_ptr<BoardAction> action = BoardActionMessage::read(message, *board);
     if (!action)
         return;
-    sender->receiveBoardAction(std::move(action));
+    sender.receiveBoardAction(std::move(action));
 }
 
-ServerPlayer* GameServer::lobbySender(const NetworkMessage& message, const char* handler) const
+void GameServer::onPlayerChangeReadyRequest(ServerPlayer& sender, const PlayerChangeReadyRequestPayload& request)
 {
-    ServerPlayer* const sender = getPlayerBySender(message);
-    if (sender == nullptr) {
-        log(LogLevel::Warning, "GameServer::", handler, "() - request from a sender who is not a player dropped");
-        return nullptr;
-    }
-    if (sender->getStateFlags() != PLAYER_STATE_IN_LOBBY) {
-        log(LogLevel::Warning, "GameServer::", handler, "() - request outside the lobby dropped: ", sender->getName());
-        return nullptr;
-    }
-    return sender;
+    if (request.ready != sender.isReady())
+        sender.setReady(request.ready);
 }
 
-void GameServer::onPlayerChangeReadyRequest(const NetworkMessage& message)
+void GameServer::onPlayerChangeCityRequest(ServerPlayer& sender, const PlayerChangeCityRequestPayload& request)
 {
-    ServerPlayer* const sender = lobbySender(message, "onPlayerChangeReadyRequest");
-    if (sender == nullptr)
-        return;
-    PlayerChangeReadyRequestPayload request;
-    if (!readClientRequest(message, request, "GameServer::onPlayerChangeReadyRequest()"))
-        return;
-    if (request.ready != sender->isReady())
-        sender->setReady(request.ready);
-}
-
-void GameServer::onPlayerChangeCityRequest(const NetworkMessage& message)
-{
-    ServerPlayer* const sender = lobbySender(message, "onPlayerChangeCityRequest");
-    if (sender == nullptr)
-        return;
-    PlayerChangeCityRequestPayload request;
-    if (!readClientRequest(message, request, "GameServer::onPlayerChangeCityRequest()"))
-        return;
     const std::int32_t city = request.city;
     if (city == -1 || !m_gameMode || !m_gameMode->isSelectableCity(city)) {
         log(LogLevel::Warning, "GameServer::onPlayerChangeCityRequest() - city that cannot be picked dropped: ", city,
-            ", player: ", sender->getName());
+            ", player: ", sender.getName());
         return;
     }
-    if (city == sender->getCity())
+    if (city == sender.getCity())
         return;
-    sender->setCity(city);
-    send(makeMessage(PlayerChangedCityPayload{.id = sender->getId(), .city = city}), SEND_MODE);
+    sender.setCity(city);
+    send(makeMessage(PlayerChangedCityPayload{.id = sender.getId(), .city = city}), SEND_MODE);
 }
 
-void GameServer::onPlayerKickRequest(const NetworkMessage& message)
+void GameServer::onPlayerKickRequest(const PlayerKickRequestPayload& request)
 {
-    ServerPlayer* const sender = getPlayerBySender(message);
-    if (sender == nullptr) {
-        log(LogLevel::Warning, "GameServer::onPlayerKickRequest() - request from a sender who is not a player dropped");
-        return;
-    }
-    if (sender != m_hostPlayer) {
-        log(LogLevel::Trace,
-            "GameServer::onPlayerKickRequest() -  Invalid kick request, request from non host player.");
-        return;
-    }
-    PlayerKickRequestPayload request;
-    if (!readClientRequest(message, request, "GameServer::onPlayerKickRequest()"))
-        return;
     ServerPlayer* const target = getPlayer(request.id);
     if (target == nullptr) {
         log(LogLevel::Warning, "GameServer::onPlayerKickRequest() - kick of a player who is not in the game dropped: ",

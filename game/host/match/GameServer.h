@@ -3,6 +3,7 @@
 #include "engine/core/LogLimiter.h"
 #include "engine/core/Signal.h"
 #include "engine/network/SendMode.h"
+#include "game/shared/ClientRequest.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/GameSettingsRecord.h"
 #include "game/shared/ResourceKind.h"
@@ -30,6 +31,9 @@ namespace qv {
 
 class BaseGameModeServer;
 class BotControllerFactory;
+struct PlayerChangeCityRequestPayload;
+struct PlayerChangeReadyRequestPayload;
+struct PlayerKickRequestPayload;
 class ServerPlayer;
 
 // The host's side of one networked match. It hosts the session, keeps the server players, routes
@@ -62,6 +66,28 @@ public:
     // Takes one kind of message from the players. Every line the handler logs counts against the
     // sender's connection in the server's log limiter: a client cannot make the host log without bound.
     void addMessageHandler(std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler);
+    // Takes one kind of request from the players, as addMessageHandler does, through the request's door:
+    // a sender without the right is dropped with the right's line (ClientRequest.h), and take(sender,
+    // message) gets the one who has it. The handler names the taker ("Class::method()").
+    template <typename Take>
+    void addRequestHandler(std::uint32_t id, RequestRight right, const char* handler, Take take)
+    {
+        addMessageHandler(id, [this, right, handler, take = std::move(take)](const tamsic::network::NetworkMessage& message) {
+            if (ServerPlayer* const sender = requestSender(message, right, handler))
+                take(*sender, message);
+        });
+    }
+    // The same for a request with a payload, read as readClientRequest reads it: take(sender, request).
+    template <typename Payload, typename Take>
+    void addRequestHandler(RequestRight right, const char* handler, Take take)
+    {
+        addRequestHandler(Payload::ID, right, handler,
+            [handler, take = std::move(take)](ServerPlayer& sender, const tamsic::network::NetworkMessage& message) {
+                Payload request;
+                if (readClientRequest(message, request, handler))
+                    take(sender, request);
+            });
+    }
 
     // One fixed step: the session, a pending game start, then (unless paused) the players, the
     // server boards and the game mode.
@@ -115,10 +141,14 @@ public:
 private:
     void registerMasterServers();
 
-    void onPlayerBoardAction(const tamsic::network::NetworkMessage& message);
-    void onPlayerChangeReadyRequest(const tamsic::network::NetworkMessage& message);
-    void onPlayerChangeCityRequest(const tamsic::network::NetworkMessage& message);
-    void onPlayerKickRequest(const tamsic::network::NetworkMessage& message);
+    // The door of every request: its sender, when he has the right, else none with the right's line.
+    ServerPlayer* requestSender(
+        const tamsic::network::NetworkMessage& message, RequestRight right, const char* handler) const;
+
+    void onPlayerBoardAction(ServerPlayer& sender, const tamsic::network::NetworkMessage& message);
+    void onPlayerChangeReadyRequest(ServerPlayer& sender, const PlayerChangeReadyRequestPayload& request);
+    void onPlayerChangeCityRequest(ServerPlayer& sender, const PlayerChangeCityRequestPayload& request);
+    void onPlayerKickRequest(const PlayerKickRequestPayload& request);
     void onSessionPlayerLeft(const std::shared_ptr<tamsic::session::SessionPlayer>& player, std::int32_t reason);
     void onSessionGameStarted(const tamsic::network::NetworkMessage& message);
 
@@ -129,8 +159,6 @@ private:
     void onPlayerStateChanged(Player& player, std::int32_t flags);
     void onPlayerReadyChanged(Player& player, bool ready);
 
-    // The sender of a lobby request, when he is a player in the lobby; else none, with one line.
-    ServerPlayer* lobbySender(const tamsic::network::NetworkMessage& message, const char* handler) const;
     // Takes the player out of the list, his signal connections first.
     void removeFromList(const ServerPlayer& player);
 

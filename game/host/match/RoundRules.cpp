@@ -1,6 +1,7 @@
 #include "game/host/match/RoundRules.h"
 
 #include "engine/core/ConfigFile.h"
+#include "game/board/Board.h"
 
 #include <algorithm>
 
@@ -15,16 +16,27 @@ RoundRules RoundRules::read(const tamsic::util::ConfigFile& rules)
     out.startResources[1] = std::clamp(rules.getValue("StartResourcesBoost", 0), 0, START_RESOURCE_MAX);
     out.startResources[2] = std::clamp(rules.getValue("StartResourcesDefense", 0), 0, START_RESOURCE_MAX);
     out.startResources[3] = std::clamp(rules.getValue("StartResourcesDisrupt", 0), 0, START_RESOURCE_MAX);
-    out.starDuration = rules.getValue("BoardStarElementDuration", 10.0f);
-    out.board.width = rules.getValue("BoardWidth", 6);
-    out.board.height = rules.getValue("BoardHeight", 6);
-    out.board.numElementsToCombo = rules.getValue("BoardNumElementsToCombo", 6);
-    out.board.fallSpeed = rules.getValue("BoardFallSpeed", 0.15f);
+    out.starDuration = readStarDuration(rules, 10.0f);
+    // Each board value is held to what a board runs with: one it cannot use is refused here, with the
+    // file's out-of-range line, rather than by every board built with it.
+    out.board.width = rules.getValueInRange("BoardWidth", 6, 1, Board::MAX_SIDE);
+    out.board.height = rules.getValueInRange("BoardHeight", 6, 1, Board::MAX_SIDE);
+    // A combo larger than the board could never be made.
+    const std::int32_t cells = out.board.width * out.board.height;
+    out.board.numElementsToCombo = rules.getValueInRange("BoardNumElementsToCombo", std::min(6, cells), 1, cells);
+    out.board.fallSpeed = rules.getValueInRange("BoardFallSpeed", 0.15f, Board::MIN_FALL_SPEED, Board::MAX_FALL_SPEED);
     out.board.starElementDuration = out.starDuration;
     out.elementValue = rules.getValue("BoardElementValue", 100);
     out.board.chainsEnabled = rules.getValue("BoardChainsEnabled", true);
     out.lineComboMultiplier = rules.getValue("BoardLineComboMultiplier", 2.0f);
     return out;
+}
+
+float RoundRules::readStarDuration(const tamsic::util::ConfigFile& rules, float defaultValue)
+{
+    // A round's reset carries whole seconds, so a star lasts a second at the least, and at the most as
+    // long as a permanent star.
+    return rules.getValueInRange("BoardStarElementDuration", defaultValue, 1.0f, Board::PERMANENT_STAR_DURATION);
 }
 
 } // namespace qv

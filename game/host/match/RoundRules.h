@@ -12,7 +12,8 @@ class ConfigFile;
 namespace qv {
 
 // What the game rules give every player of a round and of the lobby: his start health, shield and
-// resources, and the board all play on. Each value is read once and kept within its bounds.
+// resources, and the board all play on. Each value is read once and kept within its bounds; a board
+// value no board can run with gives its default and the rules file's out-of-range line.
 struct RoundRules {
     static constexpr std::int32_t START_RESOURCE_MAX = 6000;
 
@@ -29,6 +30,8 @@ struct RoundRules {
     float lineComboMultiplier = 2.0f;
 
     static RoundRules read(const tamsic::util::ConfigFile& rules);
+    // The rules' star time, held to what a board takes, as the host's rules and each bot read it.
+    static float readStarDuration(const tamsic::util::ConfigFile& rules, float defaultValue);
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/SessionPlayer.h"
 #include "game/host/match/AbilityReport.h"
@@ -120,7 +121,7 @@ ServerPlayer::ServerPlayer(GameServer& server, const tamsic::util::ConfigFile& c
       m_board(std::make_shared<Board>(serverBoardSettings(board))),
       m_actionQueue(std::make_unique<BoardActionQueue>(*m_board, nullptr, this, this))
 {
-    resetRoundState(static_cast<std::int32_t>(board.starElementDuration), 0);
+    resetRoundState(tamsic::util::truncateToInt32(board.starElementDuration), 0);
     m_boardConnections.push_back(m_board->combosExploded.connect(this, &ServerPlayer::onBoardCombo));
     m_boardConnections.push_back(m_board->chainFinished.connect(this, &ServerPlayer::onChainTransform));
 }
@@ -344,15 +345,23 @@ void ServerPlayer::updateServerBoard(float dt)
     m_actionQueue->run();
     if (m_cheater)
         return;
-    updateStarTimers(dt);
-    updateLockResponseTimer(dt);
+    // His client reports an expired star and answers a lock only once his board is at rest, as the
+    // host's copy shows it: a slow board's fall under the match's own rules is no breach, so the grace
+    // and the lock's wait run only while that copy is at rest with nothing waiting to replay.
+    const bool atRest = !m_board->isActive() && m_actionQueue->isEmpty();
+    updateStarTimers(dt, atRest);
+    if (atRest)
+        updateLockResponseTimer(dt);
 }
 
-void ServerPlayer::updateStarTimers(float dt)
+void ServerPlayer::updateStarTimers(float dt, bool atRest)
 {
-    const float limit = m_board->getStarDuration() + STAR_GRACE_TIME;
+    const float duration = m_board->getStarDuration();
+    const float limit = duration + STAR_GRACE_TIME;
     for (auto& [id, elapsed] : m_starTimers) {
         elapsed += dt;
+        if (!atRest)
+            elapsed = std::min(elapsed, duration);
         if (elapsed > limit) {
             markCheater("STAR TIMER BREACH! CHEATER ");
             m_starTimers.clear();
@@ -604,7 +613,8 @@ void ServerPlayer::onAttackHitDealt(const AttackHitReport& report)
             addToAllResources(bonus);
     }
     if (isCity(CityId::RobotFactory) && report.perfectHit && alive) {
-        const auto heal = static_cast<std::int32_t>(std::lround(static_cast<float>(report.damage) * m_healBonus));
+        const std::int32_t heal =
+            tamsic::util::truncateToInt32(std::round(static_cast<float>(report.damage) * m_healBonus));
         if (getShield() > 0)
             setShield(saturatingAdd(getShield(), heal));
         else

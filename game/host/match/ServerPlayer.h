@@ -52,7 +52,8 @@ public:
     using ComboList = std::vector<BoardCombo>;
     using ChainWaves = std::vector<ComboList>;
 
-    // Seconds the client has to confirm a puzzle lock, and beyond a star's duration to report it gone.
+    // Seconds the client has to confirm a puzzle lock, and beyond a star's duration to report it gone,
+    // each counted while the host's copy of his board is at rest.
     static constexpr float LOCK_RESPONSE_TIME = 15.0f;
     static constexpr float STAR_GRACE_TIME = 15.0f;
     // An attack-combo window closes when no attack on its target ended for this long.
@@ -197,7 +198,7 @@ private:
     void sendFoeUpdate(FoeList list, FoeChange change, std::uint8_t id);
     void addToAllResources(std::int32_t amount);
     void readRoundRules();
-    void updateStarTimers(float dt);
+    void updateStarTimers(float dt, bool atRest);
     void updateLockResponseTimer(float dt);
 
     std::array<float, RESOURCE_KIND_COUNT> m_idleTimes{};

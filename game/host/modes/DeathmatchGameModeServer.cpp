@@ -1,6 +1,7 @@
 #include "game/host/modes/DeathmatchGameModeServer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "game/host/abilities/BaseMissileAbility.h"
@@ -47,7 +48,7 @@ float notNegative(float value)
 // so the count goes from the timer's length down to 1 and the respawn itself comes where a 0 would.
 std::int32_t secondsToWait(const tamsic::util::Timer& timer)
 {
-    return static_cast<std::int32_t>(std::ceil(timer.getRemaining()));
+    return tamsic::util::truncateToInt32(std::ceil(timer.getRemaining()));
 }
 
 std::string decimal(float value)
@@ -97,8 +98,9 @@ void DeathmatchGameModeServer::createStats()
 void DeathmatchGameModeServer::registerHandlers(GameServer& server)
 {
     DefaultGameModeServer::registerHandlers(server);
-    server.addMessageHandler(msg::Game_SuddenDeathStartedClient,
-        [this](const NetworkMessage& message) { onSuddenDeathStartedClient(message); });
+    server.addRequestHandler(msg::Game_SuddenDeathStartedClient, RequestRight::AnyPlayer,
+        "DeathmatchGameModeServer::onSuddenDeathStartedClient()",
+        [this](ServerPlayer& sender, const NetworkMessage&) { onSuddenDeathStartedClient(sender); });
 }
 
 void DeathmatchGameModeServer::createGameSystems()
@@ -145,15 +147,12 @@ void DeathmatchGameModeServer::addConfiguredBots()
     setBotsAdded();
 }
 
-void DeathmatchGameModeServer::onAddBotInGame(const NetworkMessage& message)
+void DeathmatchGameModeServer::onAddBotInGame(const AddBotInGamePayload& request)
 {
-    const ServerPlayer* const sender = getServer()->getPlayerBySender(message);
-    if (sender == nullptr || sender != getServer()->getHostPlayer())
-        return;
     if (isSinglePlayerGame())
         getServer()->increaseMaxNumPlayers();
     if (getServer()->getMaxNumPlayers() != static_cast<std::int32_t>(getServer()->getNumPlayers()))
-        BaseGameModeServer::onAddBotInGame(message);
+        BaseGameModeServer::onAddBotInGame(request);
 }
 
 void DeathmatchGameModeServer::onPlayerJoined(const std::shared_ptr<ServerPlayer>& player)
@@ -434,16 +433,13 @@ void DeathmatchGameModeServer::updateSuddenDeathStart(float dt)
     }
 }
 
-void DeathmatchGameModeServer::onSuddenDeathStartedClient(const NetworkMessage& message)
+void DeathmatchGameModeServer::onSuddenDeathStartedClient(ServerPlayer& player)
 {
     if (!isRoundRunning())
         return;
-    ServerPlayer* const player = getServer()->getPlayerBySender(message);
-    if (player == nullptr)
-        return;
-    if (player->isInSuddenDeath())
-        startSuddenDeathPlayer(*player);
-    player->setBoardLock(false, 0);
+    if (player.isInSuddenDeath())
+        startSuddenDeathPlayer(player);
+    player.setBoardLock(false, 0);
 }
 
 void DeathmatchGameModeServer::startSuddenDeathPlayer(ServerPlayer& player)
@@ -612,7 +608,7 @@ void DeathmatchGameModeServer::awardDPCResources(std::uint8_t playerId, std::int
             progress = std::clamp(own->second.getProgress(), 0.0f, 1.0f);
         own->second.stop();
     }
-    const auto amount = static_cast<std::int32_t>(static_cast<float>(m_dpcMaxResources) * (1.0f - progress)
+    const std::int32_t amount = tamsic::util::truncateToInt32(static_cast<float>(m_dpcMaxResources) * (1.0f - progress)
         + progress * static_cast<float>(m_dpcMinResources));
     for (const ResourceKind kind :
         {ResourceKind::Attack, ResourceKind::Boost, ResourceKind::Defense, ResourceKind::Disrupt}) {

@@ -52,7 +52,7 @@ public:
 
     // BaseGameModeServer
     void registerHandlers(GameServer& server) override;
-    void onAddBotInGame(const tamsic::network::NetworkMessage& message) override;
+    void onAddBotInGame(const AddBotInGamePayload& request) override;
     void createGameSystems() override;
     void restartGame() override;
     bool isRoundOver() override;
@@ -75,7 +75,7 @@ public:
     void broadcastKillCounts();
     void respawnPlayer(std::uint8_t id);
     void startSuddenDeathPlayer(ServerPlayer& player);
-    void onSuddenDeathStartedClient(const tamsic::network::NetworkMessage& message);
+    void onSuddenDeathStartedClient(ServerPlayer& player);
 
     bool isMatchEnded() const { return m_matchEnded; }
     const tamsic::util::Timer& getMatchTimer() const { return m_matchTimer; }

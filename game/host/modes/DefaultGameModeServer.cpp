@@ -2,6 +2,7 @@
 
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
 #include "game/host/abilities/FoeSystemServer.h"
@@ -100,8 +101,8 @@ bool DefaultGameModeServer::isSelectableCity(std::int32_t city) const
 void DefaultGameModeServer::registerHandlers(GameServer& server)
 {
     BaseGameModeServer::registerHandlers(server);
-    server.addMessageHandler(msg::Game_DPChallengeStartedClient,
-        [this](const NetworkMessage& message) { onDPChallengeStartedClient(message); });
+    server.addRequestHandler(msg::Game_DPChallengeStartedClient, RequestRight::AnyPlayer, "DefaultGameModeServer::enterDPC()",
+        [this](ServerPlayer& sender, const NetworkMessage&) { enterDPC(sender); });
 }
 
 void DefaultGameModeServer::createGameSystems()
@@ -236,12 +237,6 @@ void DefaultGameModeServer::sendDPChallengeStarted(ServerPlayer& player)
     m_dpcInvited.insert(player.getId());
     // His client fills a fresh board as he starts the challenge.
     player.expectBoardFill();
-}
-
-void DefaultGameModeServer::onDPChallengeStartedClient(const NetworkMessage& message)
-{
-    if (ServerPlayer* const player = getServer()->getPlayerBySender(message))
-        enterDPC(*player);
 }
 
 void DefaultGameModeServer::enterDPC(ServerPlayer& player)
@@ -415,7 +410,7 @@ void DefaultGameModeServer::startSuddenDeath(SuddenDeathFoes foes)
 
 void DefaultGameModeServer::drainPlayer(ServerPlayer& player, float percent, std::int32_t minHealth)
 {
-    const auto amount = static_cast<std::int32_t>(percent);
+    const std::int32_t amount = tamsic::util::truncateToInt32(percent);
     const std::int32_t shield = player.getShield();
     const std::int32_t health = player.getHealth();
     if (shield == 0 && health > minHealth) {

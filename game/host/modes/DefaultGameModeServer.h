@@ -42,7 +42,6 @@ public:
     // Entry into the challenge, for a client's answer and a bot's call alike: only a dead player of the
     // running round who was told he may enter and is not in it yet.
     void enterDPC(ServerPlayer& player) override;
-    void onDPChallengeStartedClient(const tamsic::network::NetworkMessage& message);
 
     // GameMode
     void onRoundStarted() override;

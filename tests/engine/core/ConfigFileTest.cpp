@@ -40,18 +40,22 @@ TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
     EXPECT_EQ(config.getValue("three", std::string()), "3");
     EXPECT_TRUE(capture.at(LogLevel::Warning).empty());
 
-    EXPECT_EQ(config.getValue("half", 5), 5);            // 0.5 is no int
-    EXPECT_EQ(config.getValue("word", 5), 5);            // a word is no int
-    EXPECT_EQ(config.getValue("name", true), true);      // "Ann" is no bool
-    EXPECT_EQ(config.getValue("missing", 0.25f), 0.25f); // absent
+    // A value that is there but not of the type says what it is not; only an absent one is not found.
+    EXPECT_EQ(config.getValue("half", 5), 5);
+    EXPECT_EQ(config.getValue("word", 5), 5);
+    EXPECT_EQ(config.getValue("word", 0.5f), 0.5f);
+    EXPECT_EQ(config.getValue("name", true), true);
+    EXPECT_EQ(config.getValue("missing", 0.25f), 0.25f);
     EXPECT_EQ(config.getValue("missing", "fallback"), "fallback");
-    EXPECT_EQ(capture.at(LogLevel::Warning), (std::vector<std::wstring>{
-                                           missingWarning("half", "typed.cfg", L"5"),
-                                           missingWarning("word", "typed.cfg", L"5"),
-                                           missingWarning("name", "typed.cfg", L"1"),
-                                           missingWarning("missing", "typed.cfg", L"0.25"),
-                                           missingWarning("missing", "typed.cfg", L"fallback"),
-                                       }));
+    EXPECT_EQ(capture.at(LogLevel::Warning),
+        (std::vector<std::wstring>{
+            L"Config value not a whole number: \"half\" in config file: typed.cfg value: 0.5 using default value: 5",
+            L"Config value not a number: \"word\" in config file: typed.cfg value: seven using default value: 5",
+            L"Config value not a number: \"word\" in config file: typed.cfg value: seven using default value: 0.5",
+            L"Config value not a boolean: \"name\" in config file: typed.cfg value: Ann using default value: 1",
+            missingWarning("missing", "typed.cfg", L"0.25"),
+            missingWarning("missing", "typed.cfg", L"fallback"),
+        }));
 }
 
 // A number the type cannot hold is there all the same: its line says it is out of range, and only a
@@ -76,7 +80,9 @@ TEST(ConfigFileTest, ANumberBeyondTheTypesRangeIsToldOutOfRange)
         {[&] { return config.getValue("big", 7) == 7; }, outOfRange("big", L"10000000000", L"7")},
         {[&] { return config.getValue("big", 7.0f) == 1e10f; }, L""},
         {[&] { return config.getValue("floatMax", 0.5f) == 3.4e38f; }, L""},
-        {[&] { return config.getValue("huge", true); }, missingWarning("huge", "range.cfg", L"1")},
+        // A boolean holds 0 and 1 only.
+        {[&] { return config.getValue("huge", true); }, outOfRange("huge", L"1e+39", L"1")},
+        {[&] { return config.getValue("big", true); }, outOfRange("big", L"10000000000", L"1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(toNarrow(c.warning));

@@ -123,3 +123,21 @@ TEST_F(LogLimiterTest, ReasonsBeyondASourcesShareShareOneAndTheLimiterTellsWhatI
     // Every line of the flood was written or counted.
     EXPECT_EQ(held + LogLimiter::MAX_REASONS + 1, 2 * (LogLimiter::MAX_REASONS + 50));
 }
+
+// A limiter that bounds Warning and above lets the lower levels through whole, and bounds the rest as
+// ever.
+TEST(LogLimiterLevelsTest, LinesBelowTheLowestBoundedLevelPassWhole)
+{
+    const std::uint32_t now = 5000;
+    LogLimiter limiter([&now] { return now; }, LogLevel::Warning);
+    testsupport::LogCapture capture;
+    {
+        const auto scope = limiter.scope(L"host");
+        for (int i = 0; i < 3; ++i) {
+            log(LogLevel::Info, L"Client::onMessage() - traced: ", i);
+            log(LogLevel::Warning, L"Client::onMessage() - refused: ", i);
+        }
+    }
+    EXPECT_EQ(capture.at(LogLevel::Info).size(), 3u);
+    EXPECT_EQ(capture.at(LogLevel::Warning), std::vector<std::wstring>{L"Client::onMessage() - refused: 0"});
+}

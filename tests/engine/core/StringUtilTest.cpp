@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 using namespace tamsic::util;
 
 TEST(StringUtilTest, NarrowBytesWidenAsLatin1)
@@ -34,4 +37,15 @@ TEST(StringUtilTest, BoolParametersReadOneOrZeroElseTheDefaultAndLeaveTheMapAsIt
     EXPECT_TRUE(getBoolParameter(parameters, "missing", true));
     EXPECT_TRUE(getBoolParameter(parameters, "word", true));
     EXPECT_EQ(parameters.size(), 3u);
+}
+
+TEST(StringUtilTest, AFiniteFloatIsTheWholeTextAsOneFiniteNumber)
+{
+    const std::pair<const char*, std::optional<float>> cases[] = {
+        {"0.25", 0.25f}, {"-2", -2.0f}, {"1e38", 1e38f}, {"", std::nullopt}, {" 1", std::nullopt},
+        {"1 ", std::nullopt}, {"1,5", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+        {"1e39", std::nullopt}, {"loud", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(readFiniteFloat(text), expected) << '"' << text << '"';
 }

@@ -26,11 +26,14 @@ namespace menutest {
 
 inline constexpr float STEP = 1.0f / 60.0f;
 
-inline const std::vector<std::string> MENU_MOVIES = {
-    "data/gui/MainMenuLogo.gfx", "data/gui/MainMenu.gfx", "data/gui/HowTo.gfx", "data/gui/ProfileMenu.gfx",
-    "data/gui/GameCreationSinglePlayer.gfx", "data/gui/Tutorial.gfx", "data/gui/Credits.gfx",
-    "data/gui/GameCreationMultiPlayer.gfx", "data/gui/MultiPlayerOptions.gfx", "data/gui/ServerList.gfx",
-    "data/gui/AutoMatchMenu.gfx", "data/gui/Options.gfx"};
+// The movies the menus load: the menu's own, from its table, then the multiplayer menus' and the
+// options screen's.
+inline const std::vector<std::string> MENU_MOVIES = [] {
+    std::vector<std::string> movies = qv::MenuView::moviePaths();
+    movies.insert(movies.end(), {"data/gui/GameCreationMultiPlayer.gfx", "data/gui/MultiPlayerOptions.gfx",
+                                 "data/gui/ServerList.gfx", "data/gui/AutoMatchMenu.gfx", "data/gui/Options.gfx"});
+    return movies;
+}();
 
 inline const std::vector<std::string> MENU_SOUNDS = {
     qv::MenuView::THEME_MUSIC, qv::MenuView::MENU_MUSIC, qv::MenuView::CREDITS_MUSIC,

@@ -8,6 +8,7 @@
 #include "platform/gfx/Window.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/os/FileSystem.h"
+#include "support/ParsedMovie.h"
 #include "support/ShippedSoundProject.h"
 #include "support/StandingButtons.h"
 
@@ -115,6 +116,15 @@ TEST_F(MenuViewTest, MainMenuCommandsLeadToTheirScreens)
         {"Quit", Screen::MainMenu, nullptr, nullptr, true},
         {"ProfileMenu", Screen::ProfileMenu, &MenuView::getProfileMovie, MenuView::MENU_MUSIC, false},
     };
+    // Every button of the shipped main menu has its row here.
+    const platform::gui::MovieData mainMenu =
+        testsupport::parsedMovie(std::string(QV_SOURCE_DIR) + "/data/gui/MainMenu.gfx");
+    for (const platform::gui::ElementDefinition& element : mainMenu.elements) {
+        const std::string& sent = element.command.command;
+        EXPECT_TRUE(sent.empty() || std::any_of(std::begin(cases), std::end(cases), [&](const Case& c) {
+                        return sent == c.command;
+                    })) << element.id << " sends " << sent << ", which has no row here";
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         m_menu.reset();
@@ -143,10 +153,15 @@ TEST_F(MenuViewTest, GamesStartWithTheirFixedSettingsAndHowToReturnsToTheMainMen
     menu.setScreen(Screen::MainMenu);
     menu.show();
     send(menu.getMainMenuMovie(), "Singleplayer");
-    send(menu.getSingleplayerMovie(), "StartHoverSound", "0");
-    EXPECT_TRUE(isPlaying("global/sfx/gui/SoloBrawlIconHover"));
+    // The icon under the pointer: 1 is Poison Peril's, any other (a text that is no number too) Solo Brawl's.
+    for (const auto& [icon, sound] : {std::pair{"1", "PoisonPeril"}, {"0", "SoloBrawl"}, {"1", "PoisonPeril"},
+                                      {"x", "SoloBrawl"}, {"1", "PoisonPeril"}, {"1,0", "SoloBrawl"}}) {
+        SCOPED_TRACE(icon);
+        send(menu.getSingleplayerMovie(), "StartHoverSound", icon);
+        for (const std::string kind : {"PoisonPeril", "SoloBrawl"})
+            EXPECT_EQ(isPlaying("global/sfx/gui/" + kind + "IconHover"), kind == sound) << kind;
+    }
     send(menu.getSingleplayerMovie(), "StartHoverSound", "1");
-    EXPECT_TRUE(isPlaying("global/sfx/gui/PoisonPerilIconHover"));
     send(menu.getSingleplayerMovie(), "HostGame", "2,1,9");
     send(menu.getTutorialMovie(), "TutorialBasics");
     send(menu.getTutorialMovie(), "TutorialAbilityEncyclopedia");
@@ -222,13 +237,19 @@ TEST_F(MenuViewTest, ProfileNamesAreCheckedWithPopupsAndErrorLines)
         {L"Player", "AddProfile", "2", 26, L"Cannot add profile: Player. Name is not changed"},
         {L"Spieler", "AddProfile", "2", 26, L"Cannot add profile: Spieler. Name is not changed"},
         {L"Ann", "AddProfile", "2", 15, L"Cannot add profile: Ann. It already exists..."},
+        // A control character no profile keeps is the name's fault, not the profiles' folder's.
+        {L"Tab\tName", "AddProfile", "2", 29, L"Cannot add profile: Tab\\tName. Name holds a character a player name cannot have."},
+        {L"Esc\x1bName", "EditProfile", "0,2,3", 29,
+            L"Cannot edit profile: Esc\\x1BName. Name holds a character a player name cannot have."},
         {L"ann", "AddProfile", "2", 0, nullptr},
-        {L"Dan", "AddProfile", "x", 0, L"MenuView - AddProfile refused its argument \"x\""},
+        {L"C", "AddProfile", "x", 12, L"Cannot add profile: C. Name too short."},
+        {L"Dan", "AddProfile", "x", 0, L"Cannot add profile: Dan. Invalid country"},
         {L"Dan", "AddProfile", "0", 0, L"Cannot add profile: Dan. Invalid country"},
         {L"Bea", "EditProfile", "0,2,3", 15, L"Cannot change profile: Ann. New name already taken."},
         {L"X", "EditProfile", "0,2,3", 12, L"Cannot edit profile: X. Name too short."},
         {L"Player", "EditProfile", "0,2,3", 26, L"Cannot add profile: Player. Name is not changed"},
         {L"Ann", "EditProfile", "0,2,0", 0, L"Cannot change profile: 0. Invalid language."},
+        {L"Ann", "EditProfile", "0,2,x", 0, L"Cannot change profile: 0. Invalid language."},
         {L"Ann", "EditProfile", "4,2,3", 0, L"Cannot change profile: 4. Old profile does not exist."},
         {L"Ann", "EditProfile", "0,2,3", 0, nullptr},
     };
@@ -471,6 +492,31 @@ protected:
         return m_menu->getProfileMovie().getMovieView().getVariable("typedName").value_or(u"?");
     }
 };
+
+// A row of the list chooses its profile by its number and name (a name may hold commas); a choice
+// without the name, or whose number is no number, is not taken.
+TEST_F(ProfileMenuPlayerTest, ARowChoosesItsProfileAndAChoiceWithoutItsNameIsNotTaken)
+{
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    addProfiles({L"Smith, Ann"});
+    click("back");
+    const std::pair<const char*, const wchar_t*> refused[] = {
+        {"0", L"MenuView - ProfileChoosen refused its argument \"0\""},
+        {"x,Smith, Ann", L"Invalid choose profile gui command: not a whole number: \"x\""},
+    };
+    for (const auto& [argument, error] : refused) {
+        SCOPED_TRACE(argument);
+        m_log.clear();
+        send(menu.getProfileMovie(), "ProfileChoosen", argument);
+        EXPECT_EQ(menu.getSelectedProfileIndex(), -1);
+        EXPECT_TRUE(menu.getProfileMovie().isVisible());
+        EXPECT_EQ(m_log.at(tamsic::util::LogLevel::Error), std::vector<std::wstring>{error});
+    }
+    click("profiles");
+    EXPECT_EQ(menu.getSelectedProfileName(), L"Smith, Ann");
+    EXPECT_TRUE(menu.getMainMenuMovie().isVisible());
+}
 
 // However the player came back to the list, New profile offers the default name again: what he types
 // replaces it, as it did the first time, and never adds to a name shown before.

@@ -2,6 +2,8 @@
 // so a screen whose handler waits for a command no movie sends, or that calls a method its movie
 // lacks, is found here rather than by a player stuck on it.
 #include "game/client/modes/ModeMovieCommands.h"
+#include "game/client/world/City.h"
+#include "game/frontend/IntroState.h"
 #include "game/frontend/MenuView.h"
 #include "game/frontend/MultiplayerView.h"
 #include "game/frontend/OptionsView.h"
@@ -134,30 +136,38 @@ struct Handler {
     const char* file;
     const char* function;
     std::vector<std::string> movies; // a command is handled when one of them can send it
+    // The screen's own list of its commands that read an argument, which the handler runs; none when
+    // its commands read none.
+    const qv::CommandArguments* arguments = nullptr;
 };
 
 // Each screen's command handler and the movies connected to it.
 const std::vector<Handler> HANDLERS = {
     {"game/frontend/MenuView.cpp", "MenuView::onMainMenuCommand", {"MainMenu.gfx"}},
-    {"game/frontend/MenuView.cpp", "MenuView::onSingleplayerMenuCommand", {"GameCreationSinglePlayer.gfx"}},
+    {"game/frontend/MenuView.cpp", "MenuView::onSingleplayerMenuCommand", {"GameCreationSinglePlayer.gfx"},
+     &qv::MenuView::singleplayerCommands()},
     {"game/frontend/MenuView.cpp", "MenuView::onTutorialMenuCommand", {"Tutorial.gfx"}},
     {"game/frontend/MenuView.cpp", "MenuView::onHowToCommand", {"HowTo.gfx"}},
     {"game/frontend/MenuView.cpp", "MenuView::onCreditsCommand", {"Credits.gfx"}},
-    {"game/frontend/MenuViewProfiles.cpp", "MenuView::onProfileMenuCommand", {"ProfileMenu.gfx"}},
+    {"game/frontend/MenuViewProfiles.cpp", "MenuView::onProfileMenuCommand", {"ProfileMenu.gfx"},
+     &qv::MenuView::profileCommands()},
     {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onMenuCommand", {"MultiPlayerOptions.gfx"}},
-    {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onServerListCommand", {"ServerList.gfx"}},
-    {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onHostMPMenuCommand", {"GameCreationMultiPlayer.gfx"}},
+    {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onServerListCommand", {"ServerList.gfx"},
+     &qv::MultiplayerView::serverListCommands()},
+    {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onHostMPMenuCommand", {"GameCreationMultiPlayer.gfx"},
+     &qv::MultiplayerView::hostGameCommands()},
     {"game/frontend/MultiplayerView.cpp", "MultiplayerView::onAutoMatchCommand", {"AutoMatchMenu.gfx"}},
-    {"game/frontend/OptionsView.cpp", "OptionsView::onCommand", {"Options.gfx"}},
-    {"game/frontend/PauseMenu.cpp", "PauseMenu::onCommand", {"PauseMenu.gfx"}},
-    {"game/frontend/IntroState.cpp", "IntroState::onGuiCommand", {"Intro.gfx"}},
+    {"game/frontend/OptionsView.cpp", "OptionsView::onCommand", {"Options.gfx"}, &qv::OptionsView::commands()},
+    {"game/frontend/PauseMenu.cpp", "PauseMenu::onCommand", {"PauseMenu.gfx"}, &qv::PauseMenu::commands()},
+    {"game/frontend/IntroState.cpp", "IntroState::onGuiCommand", {"Intro.gfx"}, &qv::IntroState::commands()},
     {"game/frontend/QuarvelGame.cpp", "QuarvelGame::onLoadingSequenceEvent", {"IntroLoadingScreen.gfx"}},
     {"game/ui/PopupSystem.cpp", "responseOfCommand", {"InfoBox.gfx"}},
-    {"game/client/world/City.cpp", "City::onHudCommand", {"CityInfo.gfx"}},
+    {"game/client/world/City.cpp", "City::onHudCommand", {"CityInfo.gfx"}, &qv::City::hudCommands()},
     {"game/client/abilityvisuals/ResourceAbilityMenu.cpp", "ResourceAbilityMenu::onMenuCommand", {"ResourceAbilityMenuPC.gfx"}},
     {"game/client/modes/BaseGameModeClient.cpp", "BaseGameModeClient::onGuiCommand",
      {"SetCountDownTime.gfx", "Chat.gfx", "GameLobbyMenu.gfx"}},
-    {"game/client/modes/ModeMovieCommands.cpp", "ModeMovieCommands::onLobbyCommand", {"GameLobbyMenu.gfx"}},
+    {"game/client/modes/ModeMovieCommands.cpp", "ModeMovieCommands::onLobbyCommand", {"GameLobbyMenu.gfx"},
+     &qv::ModeMovieCommands::lobbyCommands()},
     {"game/client/modes/ModeMovieCommands.cpp", "ModeMovieCommands::onChatCommand", {"Chat.gfx"}},
     {"game/client/modes/ResultsScreen.cpp", "ResultsScreen::onCommand", {"ResultsScreen.gfx"}},
     {"game/client/modes/DefaultGameModeClient.cpp", "DefaultGameModeClient::onHowToDPCCommand", {"HowToDPC.gfx"}},
@@ -227,6 +237,17 @@ const std::set<std::pair<std::string, std::string>> FORWARDING_CALLS = {
     {"game/frontend/MultiplayerView.cpp", "m_serverListMovie"},
 };
 
+// The commands a handler takes: those it compares with, and those of its screen's list.
+std::set<std::string> takenCommands(const Handler& handler)
+{
+    std::set<std::string> commands = handledCommands(handler.file, handler.function);
+    if (handler.arguments != nullptr) {
+        for (const qv::CommandArguments::Command& command : handler.arguments->commands())
+            commands.insert(command.name);
+    }
+    return commands;
+}
+
 std::vector<std::string> gameSources()
 {
     std::vector<std::string> files;
@@ -243,7 +264,18 @@ TEST(MovieCommandsTest, EveryCommandAScreenHandlesIsOneItsMoviesCanSend)
 {
     const std::map<std::string, Movie> movies = shippedMovies();
     for (const Handler& handler : HANDLERS) {
-        for (const std::string& command : handledCommands(handler.file, handler.function)) {
+        if (handler.arguments != nullptr) {
+            // A command of the screen's list is named once, beside its fields and its handler, which
+            // the screen's handler runs.
+            EXPECT_NE(functionBody(sourceText(handler.file), handler.function).find(".run(*this"), std::string::npos)
+                << handler.function << " does not run its list's commands";
+            const std::set<std::string> compared = handledCommands(handler.file, handler.function);
+            for (const qv::CommandArguments::Command& command : handler.arguments->commands()) {
+                EXPECT_FALSE(compared.contains(command.name))
+                    << handler.function << " compares with \"" << command.name << "\", which its list names";
+            }
+        }
+        for (const std::string& command : takenCommands(handler)) {
             bool sent = false;
             for (const std::string& name : handler.movies) {
                 const auto movie = movies.find(name);
@@ -257,13 +289,42 @@ TEST(MovieCommandsTest, EveryCommandAScreenHandlesIsOneItsMoviesCanSend)
                                           << "\": take it off the list of commands sent elsewhere";
         }
     }
-    // A handler the list above does not know is not checked: every file that connects one is in it.
+    // A handler the list above does not know is not checked: every file that connects one is in it,
+    // with each list of commands it defines.
     std::set<std::string> known;
-    for (const Handler& handler : HANDLERS)
+    std::map<std::string, std::size_t> lists;
+    for (const Handler& handler : HANDLERS) {
         known.insert(handler.file);
+        lists[handler.file] += handler.arguments != nullptr ? 1 : 0;
+    }
+    static const std::regex list(R"re(static const ScreenCommands<\w+> )re");
     for (const std::string& file : gameSources()) {
-        if (sourceText(file).find("commandSignal.connect") != std::string::npos) {
+        const std::string text = sourceText(file);
+        const auto defined = static_cast<std::size_t>(
+            std::distance(std::sregex_iterator(text.begin(), text.end(), list), std::sregex_iterator()));
+        EXPECT_EQ(lists[file], defined) << file << " defines lists of its commands: give each its handler's row in HANDLERS";
+        if (text.find("commandSignal.connect") != std::string::npos) {
             EXPECT_EQ(known.count(file), 1u) << file << " connects a movie's commands: add its handler to HANDLERS";
+        }
+    }
+}
+
+// And the other way round: what a movie sends, a handler connected to it takes, so a button never
+// does nothing (a movie nobody's handler takes commands from has a row to add in HANDLERS).
+TEST(MovieCommandsTest, EveryCommandAMovieSendsIsOneItsScreenHandles)
+{
+    std::map<std::string, std::set<std::string>> handled; // by movie
+    for (const Handler& handler : HANDLERS) {
+        const std::set<std::string> commands = takenCommands(handler);
+        for (const std::string& movie : handler.movies)
+            handled[movie].insert(commands.begin(), commands.end());
+    }
+    for (const auto& [name, movie] : shippedMovies()) {
+        for (const std::string& command : movie.sends) {
+            if (command != platform::gui::MovieView::PLAY_SOUND_COMMAND) {
+                EXPECT_TRUE(handled[name].contains(command)) << name << " sends \"" << command
+                                                             << "\", which no handler of HANDLERS takes from it";
+            }
         }
     }
 }
@@ -328,19 +389,17 @@ TEST(MovieCommandsTest, EveryMethodTheGameCallsIsDeclaredByItsMovie)
 
 namespace {
 
-// The argument lists of the screens whose commands read an argument, by the movie that sends them;
-// every other screen's commands read none.
-const std::map<std::string, const qv::CommandArguments*>& argumentLists()
+// The screens' own lists of the commands that read an argument, by the movie that sends them; every
+// other movie's commands read none.
+std::map<std::string, const qv::CommandArguments*> argumentLists()
 {
-    static const std::map<std::string, const qv::CommandArguments*> lists = {
-        {"PauseMenu.gfx", &qv::PauseMenu::commandArguments()},
-        {"Options.gfx", &qv::OptionsView::commandArguments()},
-        {"ProfileMenu.gfx", &qv::MenuView::profileArguments()},
-        {"GameCreationSinglePlayer.gfx", &qv::MenuView::singleplayerArguments()},
-        {"GameCreationMultiPlayer.gfx", &qv::MultiplayerView::hostGameArguments()},
-        {"ServerList.gfx", &qv::MultiplayerView::serverListArguments()},
-        {"GameLobbyMenu.gfx", &qv::ModeMovieCommands::lobbyArguments()},
-    };
+    std::map<std::string, const qv::CommandArguments*> lists;
+    for (const Handler& handler : HANDLERS) {
+        if (handler.arguments == nullptr)
+            continue;
+        for (const std::string& movie : handler.movies)
+            lists[movie] = handler.arguments;
+    }
     return lists;
 }
 
@@ -447,16 +506,17 @@ std::shared_ptr<platform::gui::MovieView> viewIn(const ScreenState& state)
 } // namespace
 
 // Every button of the shipped movies, pointed at and clicked as the player does (a list on its first
-// row) in the states the player meets, sends an argument its screen reads, and so does every key: a
-// button whose screen refuses what it sends does nothing but log an error. Each button whose command
-// reads an argument is pressed in some state, and each command a screen reads one with is sent by one
-// of them.
+// row) in the states the player meets, sends an argument its screen reads, and so does every key,
+// frame, click and method of theirs: a button whose screen refuses what it sends does nothing but log
+// an error. Each button whose command reads an argument is pressed in some state, and each command a
+// screen reads one with is sent by one of them.
 TEST(MovieCommandsTest, EveryShippedButtonSendsAnArgumentItsScreenReads)
 {
     std::map<std::string, std::set<std::string>> pressed;   // by movie, the elements pressed
     std::map<std::string, std::set<std::string>> sentWith;  // by movie, the commands sent
+    const std::map<std::string, const qv::CommandArguments*> lists = argumentLists();
     for (const ScreenState& state : screenStates()) {
-        const qv::CommandArguments& arguments = *argumentLists().at(state.movie);
+        const qv::CommandArguments& arguments = *lists.at(state.movie);
         const std::shared_ptr<platform::gui::MovieView> shown = viewIn(state);
         const auto& elements = shown->definition().data().elements;
         for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -490,20 +550,32 @@ TEST(MovieCommandsTest, EveryShippedButtonSendsAnArgumentItsScreenReads)
             }
         }
     }
-    for (const auto& [movie, list] : argumentLists()) {
+    for (const auto& [movie, list] : lists) {
         SCOPED_TRACE(movie);
         const platform::gui::MovieData data = testsupport::parsedMovie((SOURCES / "data/gui" / movie).string());
-        // A key the player presses, or a frame the movie plays, sends a fixed argument.
+        // A key the player presses, a frame the movie plays, a click or a method the game calls sends
+        // a fixed argument.
+        const auto fixed = [&](const std::string& what, const platform::gui::CommandDefinition& command) {
+            if (command.command.empty())
+                return;
+            sentWith[movie].insert(command.command);
+            EXPECT_TRUE(list->read(command.command, command.argument).has_value())
+                << what << " sends " << command.command << " \"" << command.argument << "\", which its screen refuses";
+        };
         for (const auto* commands : {&data.keyCommands, &data.frameCommands})
             for (const auto& [code, command] : *commands)
-                EXPECT_TRUE(list->read(command.command, command.argument).has_value())
-                    << code << " sends " << command.command << " \"" << command.argument << "\", which its screen refuses";
+                fixed("key or frame " + std::to_string(code), command);
+        for (const auto& click : data.clickCommands)
+            fixed("a click", click.command);
+        for (const auto& [method, definition] : data.methods)
+            for (const auto& command : definition.sends)
+                fixed("method " + method, command);
         for (const platform::gui::ElementDefinition& element : data.elements) {
             const bool reads = list->reads(element.command.command) || list->reads(element.hoverCommand.command);
             EXPECT_FALSE(reads && !pressed[movie].contains(element.id))
                 << element.id << " sends a command that reads an argument, and no state shows it";
         }
         for (const qv::CommandArguments::Command& command : list->commands())
-            EXPECT_TRUE(sentWith[movie].contains(command.name)) << "no button sends " << command.name;
+            EXPECT_TRUE(sentWith[movie].contains(command.name)) << "nothing of the movie sends " << command.name;
     }
 }

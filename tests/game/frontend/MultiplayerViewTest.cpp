@@ -184,8 +184,16 @@ TEST_F(MultiplayerViewTest, HostGameWithABadArgumentStaysOnTheHostScreen)
     struct Case {
         const char* argument;
         std::int32_t isPublic; // -1: refused
+        const wchar_t* error;  // the refusal's line
     };
-    for (const Case& c : {Case{"", -1}, Case{"maybe,0,4", -1}, Case{"1,0,4,1", 0}, Case{"0", 1}, Case{"true", 0}}) {
+    const Case cases[] = {
+        {"", -1, L"MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: not a bool: \"\""},
+        {"maybe,0,4", -1, L"MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: not a bool: \"maybe\""},
+        {"1,0,4,1", 0, nullptr},
+        {"0", 1, nullptr},
+        {"true", 0, nullptr},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         m_hosted.clear();
         m_log.clear();
@@ -193,7 +201,7 @@ TEST_F(MultiplayerViewTest, HostGameWithABadArgumentStaysOnTheHostScreen)
         EXPECT_EQ(m_quits, 0);
         if (c.isPublic < 0) {
             EXPECT_TRUE(m_hosted.empty());
-            EXPECT_TRUE(m_log.contains(tamsic::util::LogLevel::Error, L"MultiplayerView - HostGame refused its argument"));
+            EXPECT_EQ(m_log.at(tamsic::util::LogLevel::Error), std::vector<std::wstring>{c.error});
             EXPECT_TRUE(view.getHostGameMovie().isVisible());
         } else {
             EXPECT_EQ(m_hosted, (std::vector<std::vector<std::int32_t>>{{0, 0, 4, 0, 0, 5, c.isPublic}}));

@@ -77,37 +77,38 @@ TEST_F(OptionsViewTest, CommandsChangeOnlyTheWorkingCopyUntilAPageEnds)
         const char* warning;    // the Warning line, or none
         const char* testSound;  // the test sound that plays, or none
         float testVolume;
-        bool refused = false;   // an argument the command does not read: one Error line says so
+        bool refused = false;   // fields missing or one too many: one Error line says so
     };
     const Row rows[] = {
         {"WindowMode", "true", fullscreen, 1, nullptr, nullptr, 0},
         {"WindowMode", "1", fullscreen, 1, nullptr, nullptr, 0},
-        {"WindowMode", "yes", fullscreen, 0, nullptr, nullptr, 0, true},
+        {"WindowMode", "yes", fullscreen, 0, "Could not set fullscreen mode", nullptr, 0},
         {"SfxVolume", "1.7", sound, 1.0, nullptr, "sfx", 1.0f},
         {"SfxVolume", "0.25", sound, 0.25, nullptr, "sfx", 0.25f},
-        {"SfxVolume", "loud", sound, 0.5, nullptr, nullptr, 0, true},
-        {"SfxVolume", "nan", sound, 0.5, nullptr, nullptr, 0, true},
+        {"SfxVolume", "loud", sound, 0.5, "Could not set sfx volume", "sfx", 0.5f},
+        {"SfxVolume", "nan", sound, 0.5, "Could not set sfx volume", "sfx", 0.5f},
         {"MusicVolume", "-2", music, 0.0, nullptr, "music", 0.0f},
-        {"MusicVolume", "inf", music, 0.5, nullptr, nullptr, 0, true},
+        {"MusicVolume", "inf", music, 0.5, "Could not set music volume", "music", 0.5f},
         {"MouseSensitivity", "0.5", sensitivity, 2.0, nullptr, nullptr, 0},
-        {"MouseSensitivity", "1.2", sensitivity, 4.1, nullptr, nullptr, 0},
+        {"MouseSensitivity", "1.2", sensitivity, 3.5, nullptr, nullptr, 0},
+        {"MouseSensitivity", "-1e30", sensitivity, 0.5, nullptr, nullptr, 0},
         {"MouseSensitivity", "1e38", sensitivity, 1.0, "Could not set MouseSensitivity", nullptr, 0},
-        {"MouseSensitivity", "half", sensitivity, 1.0, nullptr, nullptr, 0, true},
+        {"MouseSensitivity", "half", sensitivity, 1.0, "Could not set MouseSensitivity", nullptr, 0},
         {"Resolution", "1024", screen, 12801024, nullptr, nullptr, 0, true},
         {"Resolution", "1024,768", screen, 10240768, nullptr, nullptr, 0},
-        {"Resolution", "1024,wide", screen, 12801024, nullptr, nullptr, 0, true},
+        {"Resolution", "1024,wide", screen, 12801024, "Could not get resolution from gui: 1024,wide", nullptr, 0},
         {"Resolution", "1000,700", screen, 12801024, "Could not get resolution from gui: 1000,700", nullptr, 0},
         {"GraphicsQuality", "0", quality, 0, nullptr, nullptr, 0},
-        {"GraphicsQuality", "3", quality, 1, nullptr, nullptr, 0, true},
-        {"GraphicsQuality", "-1", quality, 1, nullptr, nullptr, 0, true},
+        {"GraphicsQuality", "3", quality, 1, "Could not set graphics quality", nullptr, 0},
+        {"GraphicsQuality", "-1", quality, 1, "Could not set graphics quality", nullptr, 0},
         {"AA", "4", samples, 4, nullptr, nullptr, 0},
         {"AA", "3", samples, 0, "Could not set anti-alias mode", nullptr, 0},
         {"EnableRumble", "false", rumble, 0, nullptr, nullptr, 0},
         {"FlipMouse", "true", flipped, 1, nullptr, nullptr, 0},
-        {"FlipMouse", "2", flipped, 0, nullptr, nullptr, 0, true},
+        {"FlipMouse", "2", flipped, 0, "Could not set flip mouse", nullptr, 0},
         {"Vsync", "0", vsync, 0, nullptr, nullptr, 0},
         {"InputType", "1", pad, 1, nullptr, nullptr, 0},
-        {"InputType", "", pad, 0, nullptr, nullptr, 0, true},
+        {"InputType", "", pad, 0, "Could not change input between mouse and gamepad", nullptr, 0},
         {"Filtering", "2", quality, 1, nullptr, nullptr, 0},
     };
     qv::OptionsView& options = make();
@@ -142,10 +143,12 @@ TEST_F(OptionsViewTest, CommandsChangeOnlyTheWorkingCopyUntilAPageEnds)
     setBaseline();
     options.show();
     m_log.clear();
-    send(OPTIONS, "SfxVolume", "0.75");
+    send(OPTIONS, "SfxVolume", "loud");
+    send(OPTIONS, "WindowMode", "yes");
     send(OPTIONS, "Filtering", "bilinear");
     send(OPTIONS, "Sparkle", "on");
-    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"got sfx vol 0.75 0.75"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"got sfx vol loud 0.5"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"WindowMode: yes"));
     EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"Filtering: bilinear"));
     EXPECT_TRUE(m_log.contains(LogLevel::Trace, L"Sparkle: on"));
 }

@@ -11,6 +11,7 @@
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/core/GameClient.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/modes/HudTable.h"
 #include "game/client/modes/InGameMenu.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
@@ -598,6 +599,61 @@ TEST_F(PlayStateTest, RulesWithBoardNumbersThatAreNotFiniteStillBringTheSinglepl
     EXPECT_EQ(m_log.count(L"refused duration"), 0u);
 }
 
+// Rules whose every board value is huge (2^31, 2^63) start the menus' single-player game all the same:
+// each value no board runs with is refused with the rules file's out-of-range line and played at its
+// default, the scoring factors are taken (scores saturate), no star time is refused on the way, and in
+// the round that follows nobody is judged a cheater by the rules his own host set.
+class HugeBoardRulesTest : public PlayStateTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HugeBoardRulesTest, StartTheGameAtTheBoardsDefaultsAndNobodyIsACheater)
+{
+    struct Key {
+        const char* name;
+        bool refused;
+    };
+    const Key keys[] = {{"BoardWidth", true}, {"BoardHeight", true}, {"BoardNumElementsToCombo", true},
+        {"BoardFallSpeed", true}, {"BoardStarElementDuration", true}, {"BoardChainsEnabled", true},
+        {"BoardElementValue", true}, {"BoardStarElementValue", true}, {"BoardLineComboMultiplier", false},
+        {"BoardClearScoreMultiplier", false}};
+    std::string rulesText = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg") + "\n";
+    for (const Key& key : keys)
+        rulesText += std::string(key.name) + " = " + GetParam() + "\n";
+    ASSERT_TRUE(testsupport::writeDataFile("gameRules.cfg", rulesText));
+    ASSERT_TRUE(testsupport::writeDataFile(platform::os::userFolder() + "/userSettings.cfg", "LogLevel = 3\n"));
+    startGame();
+    hostSingleplayerGame();
+    qv::BaseGameModeClient* const mode = play().getGameMode();
+    ASSERT_NE(mode, nullptr);
+    const qv::GameServer& server = *context().m_gameServer;
+    const auto step = [this] { m_game->step(); };
+    ASSERT_TRUE(testsupport::pumpUntil({step}, [mode] { return mode->getLobbyMovie()->isVisible(); }));
+    send(*mode->getLobbyMovie(), "Ready");
+    ASSERT_TRUE(testsupport::pumpUntil({step}, [&server] { return server.getHostPlayer()->isReady(); }));
+    send(*mode->getLobbyMovie(), "StartGame");
+    ASSERT_TRUE(testsupport::pumpUntil({step}, [mode] { return mode->isRoundLive(); }));
+    // Ten seconds of the round, the player's board filled and played by nobody.
+    for (int i = 0; i < 600; ++i)
+        m_game->step();
+
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        const std::wstring line = L"Config value out of range: \"" + tamsic::util::toWide(key.name)
+            + L"\" in config file: gameRules.cfg value: ";
+        EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Warning, line) > 0, key.refused);
+    }
+    const qv::Board& board = *server.getHostPlayer()->getBoard();
+    EXPECT_EQ(board.getWidth(), 6);
+    EXPECT_EQ(board.getHeight(), 6);
+    EXPECT_EQ(board.getStarDuration(), 10.0f);
+    EXPECT_EQ(m_log.count(L"refused duration"), 0u);
+    EXPECT_EQ(m_log.count(L"Board::Board() - invalid"), 0u);
+    EXPECT_EQ(m_log.count(L"CHEATER"), 0u);
+    for (std::size_t i = 0; i < server.getNumPlayers(); ++i)
+        EXPECT_FALSE(server.getPlayerAt(i)->isCheater());
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoToThe, HugeBoardRulesTest, ::testing::Values("2147483648", "9223372036854775808"));
+
 TEST_F(PlayStateTest, AKickedPlayerIsToldAndTakenBackToTheMenus)
 {
     startGame();
@@ -1140,7 +1196,8 @@ TEST_F(PlayStateTest, AnAnnouncedTypeWithoutAClientModeTakesThePlayerBackToTheMe
 }
 
 // A game whose flow lacks a movie is never entered: the player is told he cannot play, as after a
-// failed join, and is back at the menus, each time and for every movie of the client's modes.
+// failed join, and is back at the menus, each time and for every movie the HUD's table says the
+// match is not played without, in each mode that has it.
 TEST_F(PlayStateTest, AGameWithoutOneOfItsMoviesIsLeftWithTheFailedJoinsPopup)
 {
     std::filesystem::remove("data");
@@ -1149,23 +1206,23 @@ TEST_F(PlayStateTest, AGameWithoutOneOfItsMoviesIsLeftWithTheFailedJoinsPopup)
     startGame();
     chooseProfile(L"Tester");
     struct Case {
-        const char* movie;
+        std::string path;
         bool tutorial;
     };
-    const Case cases[] = {
-        {"SetCountDownTime", false}, {"Chat", false}, {"GameLobbyMenu", false}, {"Spectate", false},
-        {"SpectateQuickmenu", false}, {"ResultsScreen", false}, {"HowToDPC", false}, {"SuddenDeathText", false},
-        {"DeathmatchCounter", false}, {"DeathmatchTimeUp", false}, {"ScoreBoard_deathmatch", false},
-        {"DPCChallenges", false}, {"DPCChallengesTimer", false}, {"DPCDeathMatchRespawnTimer", false},
-        {"TutorialBasics", true}, {"TutorialAbilityEncyclopedia", true},
-        {"TutorialAbilityEncyclopediaProgressFeedback", true}, {"SetCountDownTime", true}, {"ResultsScreen", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.movie);
-        const std::string path = std::string("data/gui/") + c.movie + ".gfx";
+    std::vector<Case> cases;
+    for (const qv::HudRow& row : qv::HudTable::rows()) {
+        if (row.need != qv::HudNeed::Required)
+            continue;
+        for (const qv::GameModeType type : {qv::GameModeType::Deathmatch, qv::GameModeType::Tutorial})
+            if ((row.modes & qv::hudModeBit(type)) != 0)
+                cases.push_back({row.movie, type == qv::GameModeType::Tutorial});
+    }
+    ASSERT_FALSE(cases.empty());
+    for (const auto& [path, tutorial] : cases) {
+        SCOPED_TRACE(path + (tutorial ? " in the tutorial" : " in a deathmatch"));
         std::filesystem::rename(path, path + ".away");
         m_log.clear();
-        if (c.tutorial) {
+        if (tutorial) {
             send(menu().getMainMenuMovie(), "Tutorial");
             send(menu().getTutorialMovie(), "TutorialBasics");
         } else {

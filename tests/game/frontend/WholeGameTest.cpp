@@ -27,6 +27,7 @@
 #include "platform/net/NetSettings.h"
 #include "platform/os/FileSystem.h"
 #include "support/LoopbackMasterServer.h"
+#include "support/StepUntil.h"
 #include "support/TestPaths.h"
 #include "support/WavFile.h"
 
@@ -155,17 +156,15 @@ protected:
     // the given number of steps. A frame is drawn every few steps, as a slow screen would.
     bool stepUntil(const std::function<bool()>& done, int steps = SHORT_STEPS)
     {
-        for (int i = 0; i < steps; ++i) {
+        int taken = 0;
+        return testsupport::stepUntil(steps, [&] {
             ++m_steps;
             m_master.server.update();
             m_game->preUpdate();
             m_game->update(tamsic::app::Application::STEP_SECONDS);
-            if (i % FRAME_EVERY == 0)
+            if (taken++ % FRAME_EVERY == 0)
                 drawFrame();
-            if (done())
-                return true;
-        }
-        return false;
+        }, done).has_value();
     }
 
     template <typename Mode>

@@ -273,6 +273,10 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
     const auto truncated = [](const NetworkMessage& m, std::size_t bytes) {
         return NetworkMessage(m.getId(), 0, 0, m.getData(), bytes);
     };
+    const auto followedBy = [](NetworkMessage m, std::int32_t more) {
+        m.writeInt32(more);
+        return m;
+    };
     constexpr float inf = std::numeric_limits<float>::infinity();
     constexpr std::int32_t minInt = std::numeric_limits<std::int32_t>::min();
 
@@ -315,6 +319,8 @@ TEST(BoardActionTest, HostileFieldsAreDroppedBeforeTheyReachTheBoard)
         {"negative code", header(-1), L"action that names no action"},
         {"checksum cut short", truncated(header(1), 12), L"cut short"},
         {"empty", NetworkMessage(msg::Game_PlayerBoardAction), L"cut short"},
+        {"an explosion with bytes after it", followedBy(header(1), 0), L"4 bytes after the payload"},
+        {"a star with bytes after it", followedBy(star(17), 17), L"4 bytes after the payload"},
     };
 
     const auto board = filledBoard(BoardSide::Server);
@@ -343,11 +349,14 @@ TEST(BoardActionTest, RandomBytesFromAPeerNeverBreakTheHostsBoard)
     testsupport::LogCapture quiet(tamsic::util::LogLevel::Fatal);
     int accepted = 0;
     for (int i = 0; i < 5000; ++i) {
-        // A valid code now and then, so that the field checks see plenty of traffic too.
-        std::vector<std::uint8_t> bytes(random() % 30);
+        // Half the time a valid code at about an action's length (its code, the checksum's 12 bytes and a
+        // record of up to 7), so that the field checks see plenty of traffic too: a payload is taken only
+        // whole, with no bytes after it.
+        const bool actionLike = random() % 2 == 0;
+        std::vector<std::uint8_t> bytes(actionLike ? 13 + random() % 8 : random() % 30);
         for (auto& byte : bytes)
             byte = static_cast<std::uint8_t>(random());
-        if (!bytes.empty() && random() % 2 == 0)
+        if (actionLike)
             bytes[0] = static_cast<std::uint8_t>(random() % 8);
         const NetworkMessage message(msg::Game_PlayerBoardAction, 0, 0, bytes.data(), bytes.size());
         const auto action = BoardActionMessage::read(message, *board);

@@ -154,8 +154,10 @@ TEST(RecordStreamTest, OneListWritesReadsAndDescribesARecord)
     EXPECT_EQ(copy.entries[1].value, 2);
     EXPECT_TRUE(copy.entries[1].flag);
 
-    EXPECT_EQ(qv::fieldsOf<Sample>(),
+    qv::RecordDescriber::NamedRecords named;
+    EXPECT_EQ(qv::fieldsOf<Sample>(&named),
         "id:u8 offset:i8 code:u16 amount:i32 time:f32 ready:bool name:text gap:pad2 first:entry entries:[entry]");
+    EXPECT_EQ(named, (qv::RecordDescriber::NamedRecords{{"entry", "value:i16 flag:bool"}}));
 }
 
 TEST(RecordStreamTest, ReadingRefusesWhatTheRecordCannotTakeAndKeepsTheFirstReason)

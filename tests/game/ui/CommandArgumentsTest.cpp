@@ -1,4 +1,5 @@
 #include "game/ui/CommandArguments.h"
+#include "game/ui/ScreenCommands.h"
 
 #include "support/LogCapture.h"
 
@@ -10,14 +11,17 @@
 namespace {
 
 using Field = qv::CommandArguments::Field;
+using Refusal = qv::CommandArguments::Refusal;
+using tamsic::util::LogLevel;
 
-// An argument is read by its command's fields, each of its kind, and nothing more or less; a command
-// the list does not name reads none and takes any.
+// An argument is read by its command's fields, each of its kind, and nothing more or less (a command
+// of one field reads the whole argument); a command the list does not name reads none and takes any.
 TEST(CommandArgumentsTest, AnArgumentIsReadByItsCommandsFieldsOrRefused)
 {
     const qv::CommandArguments arguments("Screen",
         {{"Flag", {Field::flag()}}, {"Kind", {Field::whole(0, 2)}}, {"Volume", {Field::number()}},
-            {"Join", {Field::text(), Field::whole(1, 65535)}}, {"Row", {Field::whole(), Field::rest()}}});
+            {"Join", {Field::text(), Field::whole(1, 65535)}}, {"Row", {Field::whole(), Field::rest()}},
+            {"Host", {Field::flag(), Field::restIfAny()}}, {"Icon", {Field::whole().orElse(-1)}}});
     struct Case {
         const char* command;
         const char* argument;
@@ -33,7 +37,10 @@ TEST(CommandArgumentsTest, AnArgumentIsReadByItsCommandsFieldsOrRefused)
         {"Volume", "inf", false}, {"Volume", "1e39", false}, {"Volume", "loud", false},
         {"Join", "127.0.0.1,4000", true}, {"Join", "127.0.0.1", false}, {"Join", ",4000", false},
         {"Join", "127.0.0.1,0", false}, {"Join", "127.0.0.1,65536", false}, {"Join", "127.0.0.1,4000,1", false},
-        {"Row", "3,Smith, Ann", true}, {"Row", "3,", true}, {"Row", "3", true}, {"Row", "x,Ann", false},
+        {"Row", "3,Smith, Ann", true}, {"Row", "3,", true}, {"Row", "3", false}, {"Row", "x,Ann", false},
+        {"Host", "1,0,4", true}, {"Host", "1", true}, {"Host", "", false},
+        // A fallback is what the screen takes, never what a movie may send.
+        {"Icon", "1", true}, {"Icon", "x", false},
         {"Other", "", true}, {"Other", "anything, at all", true},
     };
     for (const Case& c : cases)
@@ -47,6 +54,7 @@ TEST(CommandArgumentsTest, AnArgumentIsReadByItsCommandsFieldsOrRefused)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->whole(0), 3);
     EXPECT_EQ(row->text(1), "Smith, Ann");
+    EXPECT_EQ(arguments.read("Host", "1")->text(1), "");
     EXPECT_TRUE(arguments.read("Flag", "true")->flag(0));
     EXPECT_FALSE(arguments.read("Flag", "0")->flag(0));
     EXPECT_FLOAT_EQ(arguments.read("Volume", "0.25")->number(0), 0.25f);
@@ -54,17 +62,96 @@ TEST(CommandArgumentsTest, AnArgumentIsReadByItsCommandsFieldsOrRefused)
     EXPECT_FALSE(arguments.reads("Other"));
 }
 
-// A refused argument is taken with one Error line that names the screen, the command and the argument.
-TEST(CommandArgumentsTest, ARefusedArgumentIsLoggedOnceWithItsScreenAndCommand)
+// The screen takes a text not of its field's kind as the field's fallback, the whole argument of a
+// command of one field too; fields missing or one too many are still refused.
+TEST(CommandArgumentsTest, TheScreenTakesAFallbackForATextNotOfItsKind)
 {
-    const qv::CommandArguments arguments("PauseMenu", {{"AddAI", {Field::whole(0, 2)}}});
+    const qv::CommandArguments arguments("Screen", {{"Icon", {Field::whole().orElse(-1)}},
+                                                    {"Edit", {Field::whole(), Field::whole().orElse(0), Field::flag().orElse(0)}}});
     testsupport::LogCapture log;
-    EXPECT_FALSE(arguments.take("AddAI", "").has_value());
-    EXPECT_EQ(log.at(tamsic::util::LogLevel::Error),
-        std::vector<std::wstring>{L"PauseMenu - AddAI refused its argument \"\""});
+    EXPECT_EQ(arguments.take("Icon", "x")->whole(0), -1);
+    EXPECT_EQ(arguments.take("Icon", "1,0")->whole(0), -1);
+    EXPECT_EQ(arguments.take("Icon", "1")->whole(0), 1);
+    const auto edit = arguments.take("Edit", "3,x,maybe");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->whole(0), 3);
+    EXPECT_EQ(edit->whole(1), 0);
+    EXPECT_FALSE(edit->flag(2));
+    EXPECT_TRUE(log.at(LogLevel::Error).empty());
+    for (const char* refused : {"x,2,1", "3,2", "3,2,1,0"})
+        EXPECT_FALSE(arguments.take("Edit", refused).has_value()) << refused;
+    EXPECT_EQ(log.at(LogLevel::Error).size(), 3u);
+}
+
+// A refused argument is one line: the command's own where a field's text is not of its kind (followed
+// by nothing, the argument, or why), else the shared Error line that names the screen, the command and
+// the argument. The command's trace line comes first either way.
+TEST(CommandArgumentsTest, ARefusedArgumentIsLoggedOnceByItsCommandsLineOrTheSharedOne)
+{
+    const qv::CommandArguments arguments(
+        "Screen", {{"AddAI", {Field::whole(0, 2)}},
+                   {"WindowMode", {Field::flag()}, "WindowMode: ", Refusal::warning("Could not set fullscreen mode")},
+                   {"Resolution", {Field::whole(), Field::whole()}, {},
+                    Refusal::warning("Could not get resolution from gui: ", Refusal::Then::Argument)},
+                   {"Host", {Field::flag(), Field::restIfAny()}, {}, Refusal::error("Unable to host game: ")}});
+    struct Case {
+        const char* command;
+        const char* argument;
+        LogLevel level;
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {"AddAI", "", LogLevel::Error, L"Screen - AddAI refused its argument \"\""},
+        {"AddAI", "3", LogLevel::Error, L"Screen - AddAI refused its argument \"3\""},
+        {"WindowMode", "yes", LogLevel::Warning, L"Could not set fullscreen mode"},
+        {"Resolution", "1024,wide", LogLevel::Warning, L"Could not get resolution from gui: 1024,wide"},
+        {"Resolution", "1024", LogLevel::Error, L"Screen - Resolution refused its argument \"1024\""},
+        {"Host", "maybe,0", LogLevel::Error, L"Unable to host game: not a bool: \"maybe\""},
+    };
+    testsupport::LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.argument);
+        log.clear();
+        EXPECT_FALSE(arguments.take(c.command, c.argument).has_value());
+        EXPECT_EQ(log.at(c.level), std::vector<std::wstring>{c.line});
+        EXPECT_EQ(log.at(LogLevel::Warning).size() + log.at(LogLevel::Error).size(), 1u);
+    }
     log.clear();
     EXPECT_EQ(arguments.take("AddAI", "2")->whole(0), 2);
-    EXPECT_TRUE(log.at(tamsic::util::LogLevel::Error).empty());
+    EXPECT_TRUE(arguments.take("WindowMode", "1")->flag(0));
+    EXPECT_TRUE(log.at(LogLevel::Error).empty());
+    EXPECT_EQ(log.at(LogLevel::Trace), std::vector<std::wstring>{L"WindowMode: 1"});
+    log.clear();
+    arguments.take("WindowMode", "yes");
+    EXPECT_EQ(log.at(LogLevel::Trace), std::vector<std::wstring>{L"WindowMode: yes"});
+}
+
+struct Screen {
+    std::vector<std::string> done;
+};
+
+// A screen's command runs its handler with the values read, or after a refusal the handler for a
+// refused argument, if it has one; a command the list does not name is left to the screen.
+TEST(CommandArgumentsTest, AScreensCommandRunsItsHandlerOrItsRefusedOne)
+{
+    using Commands = qv::ScreenCommands<Screen>;
+    const Commands commands(
+        "Screen", {{"Join", {Field::text(), Field::whole(1, 65535)},
+                    [](Screen& screen, const Commands::Call& call) {
+                        screen.done.push_back(call.values.text(0) + " " + std::to_string(call.values.whole(1)));
+                    },
+                    {}, {}, [](Screen& screen, const Commands::Call& call) { screen.done.push_back("popup " + call.argument); }},
+                   {"AddAI", {Field::whole(0, 2)},
+                    [](Screen& screen, const Commands::Call& call) { screen.done.push_back(call.values.text(0)); }}});
+    testsupport::LogCapture log;
+    Screen screen;
+    EXPECT_TRUE(commands.run(screen, nullptr, "Join", "127.0.0.1,4000"));
+    EXPECT_TRUE(commands.run(screen, nullptr, "Join", "127.0.0.1"));
+    EXPECT_TRUE(commands.run(screen, nullptr, "AddAI", "5"));
+    EXPECT_TRUE(commands.run(screen, nullptr, "AddAI", "1"));
+    EXPECT_FALSE(commands.run(screen, nullptr, "Back", ""));
+    EXPECT_EQ(screen.done, (std::vector<std::string>{"127.0.0.1 4000", "popup 127.0.0.1", "1"}));
+    EXPECT_EQ(log.at(LogLevel::Error).size(), 2u);
 }
 
 } // namespace

@@ -264,6 +264,30 @@ TEST_F(MovieElementsTest, ElementLinesAreReadOrRefusedWithTheirLineNumber)
     }
 }
 
+// A refused settle line names its value, and a movie settles by one line only: a second is refused.
+TEST_F(MovieElementsTest, ARefusedSettleLineSaysWhyAndASecondOneIsRefused)
+{
+    const struct {
+        const char* body;
+        const char* error;
+    } cases[] = {
+        {"var v 0\nsettle 0\n", "bad body line 2: settle \"0\" is no time above 0 and at most 10 seconds"},
+        {"settle nan\n", "bad body line 1: settle \"nan\" is no time above 0 and at most 10 seconds"},
+        {"settle 1e9\n", "bad body line 1: settle \"1e9\" is no time above 0 and at most 10 seconds"},
+        {"settle 0.5\nvar v 0\nsettle 0.5\n", "bad body line 3: a second settle line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        MovieSource source;
+        source.version = 2;
+        source.body = c.body;
+        MovieData data;
+        std::string error;
+        EXPECT_FALSE(MovieParser::parse(testsupport::movieBytes(source), data, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 // Each key lands in its own part of the element: a key read into another key's place, or not read at
 // all, would still let most movies load.
 TEST_F(MovieElementsTest, EachElementKeyIsReadIntoItsOwnPart)

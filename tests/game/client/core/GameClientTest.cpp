@@ -1,11 +1,14 @@
 #include "game/client/core/GameClient.h"
 
+#include "engine/core/LogLimiter.h"
 #include "engine/core/TextConversion.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
+#include "game/client/core/HostPayload.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/MatchTestSupport.h"
 #include "game/host/match/ServerPlayer.h"
+#include "game/shared/DeathmatchGameModeStats.h"
 #include "game/shared/GameMessages.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
@@ -130,6 +133,7 @@ protected:
         settings.port = host->port();
         settings.playerName = name;
         settings.isHostPlayer = isHostPlayer;
+        settings.logClock = [this] { return logTime; };
         auto client = std::make_unique<GameClient>(settings);
         if (isHostPlayer)
             host->server.getSession()->setOwnClientAddress(client->getSession()->getLocalAddress());
@@ -174,6 +178,9 @@ protected:
 
     using GameServer = qv::GameServer;
 
+    // The clients' log limiters' clock, in milliseconds: it moves only when a test moves it. Before the
+    // clients, which read it until they go.
+    std::uint32_t logTime = 0;
     std::shared_ptr<matchtest::TestGameMode> mode;
     std::unique_ptr<Host> host;
     std::unique_ptr<GameClient> own;
@@ -372,6 +379,7 @@ TEST_F(GameClientTest, BadPlayerMessagesChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        logTime += tamsic::util::LogLimiter::INTERVAL_MILLISECONDS;
         const auto before = snapshot(*other);
         const auto lockBefore = other->getLocalPlayer()->isBoardLocked();
         LogCapture log(LogLevel::Warning);
@@ -384,6 +392,47 @@ TEST_F(GameClientTest, BadPlayerMessagesChangeNothing)
         EXPECT_EQ(log.at(LogLevel::Warning).size(), c.warnings * 2); // one line on each client
     }
     EXPECT_EQ(otherLog->lines.size(), 4u);
+}
+
+// A hostile host floods a joiner with spoiled messages, of a kind the client reads itself and round ends
+// that a game mode's handler reads: each kind writes its first line, the rest of its second is counted,
+// and the count is told once the second is over. The joiner's log holds four lines, not one a message.
+TEST_F(GameClientTest, AHostsFloodOfSpoiledMessagesWritesOneLineASecondPerReason)
+{
+    qv::DeathmatchGameModeStats stats;
+    other->addMessageHandler(qv::msg::Game_GameRoundEnded, [this, &stats](const NetworkMessage& message) {
+        static_cast<void>(qv::acceptHostPayload(
+            stats.readRoundEnded(message, *other), "BaseGameModeClient::onRoundEnded()", LogLevel::Error));
+    });
+    const auto connection = host->server.getSession()->findPlayerByName(L"Other");
+    const auto sendToOther = [&](const NetworkMessage& message) {
+        host->server.getSession()->sendGameMessageToPlayer(*connection, message, GameServer::SEND_MODE);
+    };
+    constexpr int FLOOD = 3000;
+    LogCapture log(LogLevel::Warning);
+    for (int i = 0; i < FLOOD; ++i) {
+        NetworkMessage roundEnded(qv::msg::Game_GameRoundEnded);
+        roundEnded.writeInt32(i);
+        sendToOther(roundEnded);
+        NetworkMessage left(qv::msg::Game_PlayerLeft);
+        left.writeInt8(static_cast<std::int8_t>(bot->getId()));
+        sendToOther(left);
+    }
+    NetworkMessage fence(qv::msg::Game_MaxNumPlayersChanged);
+    fence.writeInt32(5);
+    sendToOther(fence);
+    ASSERT_TRUE(pumpUntil([&] { return other->getMaxNumPlayers() == 5; }));
+    const std::wstring roundEnd = L"BaseGameModeClient::onRoundEnded() - cut short at rounds, message dropped";
+    const std::wstring leave = L"GameClient::onPlayerLeft() - cut short at connectionLost, message dropped";
+    EXPECT_EQ(log.at(LogLevel::Error), std::vector<std::wstring>{roundEnd});
+    EXPECT_EQ(log.at(LogLevel::Warning), std::vector<std::wstring>{leave});
+
+    log.clear();
+    logTime += tamsic::util::LogLimiter::INTERVAL_MILLISECONDS;
+    other->update(STEP);
+    const std::wstring rest = L" - " + std::to_wstring(FLOOD - 1) + L" lines from the host dropped";
+    EXPECT_EQ(log.at(LogLevel::Error), std::vector<std::wstring>{roundEnd + rest});
+    EXPECT_EQ(log.at(LogLevel::Warning), std::vector<std::wstring>{leave + rest});
 }
 
 TEST_F(GameClientTest, KicksOfAnotherPlayerAndOfTheLocalOne)
@@ -636,6 +685,8 @@ TEST_F(GameClientTest, AcceptsWithBadCountsOrRecordsAreDropped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A second apart: each case's line is the first of its reason in its second.
+        logTime += tamsic::util::LogLimiter::INTERVAL_MILLISECONDS;
         LogCapture log(LogLevel::Warning);
         ASSERT_TRUE(sendToThird(c.message));
         EXPECT_EQ(third->getNumPlayers(), 0u);

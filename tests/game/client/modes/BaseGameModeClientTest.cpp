@@ -1,5 +1,6 @@
 #include "ClientModeFixture.h"
 
+#include "engine/core/LogLimiter.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/TextConversion.h"
 #include "game/client/modes/InGameMenu.h"
@@ -475,9 +476,17 @@ TEST_F(BaseGameModeClientTest, RoundProfileRecordsMergeAsMaximaAndBrokenOnesAreD
     EXPECT_EQ(m_profile.getRecords().getRecord(1), 50.0f);
     EXPECT_EQ(m_profile.getRecords().getRecord(19), 19.0f);
     EXPECT_EQ(mode().getRecordsBeforeRound().getRecord(0), 10.0f);
+    // A second apart, so that each line is the first of its reason in its second.
+    const auto refusedWithALine = [&](const std::function<void()>& send) {
+        *m_own->logTime += tamsic::util::LogLimiter::INTERVAL_MILLISECONDS;
+        const std::size_t before = modeErrors();
+        send();
+        return pumpUntil([&] { return modeErrors() == before + 1; });
+    };
     for (const float broken : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0f})
-        sendRecords(broken, 99.0f);
-    hostSends(qv::msg::Game_RoundProfileStats, [&](NetworkMessage& m) { m.writeFloat(1000.0f); });
+        EXPECT_TRUE(refusedWithALine([&] { sendRecords(broken, 99.0f); })) << broken;
+    EXPECT_TRUE(refusedWithALine(
+        [&] { hostSends(qv::msg::Game_RoundProfileStats, [&](NetworkMessage& m) { m.writeFloat(1000.0f); }); }));
     pumpFor(40);
     EXPECT_EQ(m_profile.getRecords().getRecord(0), 30.0f);
     EXPECT_EQ(m_profile.getRecords().getRecord(1), 50.0f);

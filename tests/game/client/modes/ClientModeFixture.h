@@ -209,6 +209,7 @@ public:
         settings.port = server.getSession()->getLocalAddress().port;
         settings.playerName = name;
         settings.isHostPlayer = isHostPlayer;
+        settings.logClock = [time = logTime] { return *time; };
         systems.context->m_gameClient = std::make_shared<qv::GameClient>(settings);
         client = systems.context->m_gameClient.get();
         if (isHostPlayer)
@@ -240,6 +241,9 @@ public:
 
     qv::GameClient* client = nullptr;
     std::unique_ptr<Mode> mode;
+    // The client's log limiter's clock, in milliseconds: it moves only when a test moves it. Shared,
+    // since the context holds the client beyond this object.
+    std::shared_ptr<std::uint32_t> logTime = std::make_shared<std::uint32_t>(0);
     bool leaving = false;
 
 private:

@@ -234,7 +234,7 @@ TEST_F(DeathmatchGameModeClientTest, TimerAutorespawnAndScoreBoardTables)
     const struct {
         float value;
         std::int32_t shown;
-    } rounding[] = {{0.0f, 0}, {2.49f, 2}, {2.5f, 3}, {7.9f, 8}};
+    } rounding[] = {{0.0f, 0}, {2.49f, 2}, {2.5f, 3}, {7.9f, 8}, {3.0e9f, std::numeric_limits<std::int32_t>::max()}};
     for (const auto& c : rounding)
         EXPECT_EQ(DeathmatchGameModeClient::roundForBoard(c.value), c.shown) << c.value;
 

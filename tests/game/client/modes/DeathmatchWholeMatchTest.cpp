@@ -34,6 +34,7 @@
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
 #include "support/ScreenRects.h"
+#include "support/StepUntil.h"
 
 #include <algorithm>
 #include <fstream>
@@ -209,6 +210,8 @@ protected:
     static constexpr float STAR_RAIN_INTERVAL = 15.0f;
     // The step of the waits in which the client only watches the match time run out.
     static constexpr float LONG_STEP = 0.05f;
+    // The most match time one wait may take: longer than a whole match with its sudden death.
+    static constexpr float WAIT_LIMIT = 60.0f;
 
     void SetUp() override { setUpHostAndClient(); }
     void TearDown() override { tearDownHostAndClient(); }
@@ -348,9 +351,10 @@ protected:
         observe();
     }
 
+    // Until the condition holds, at most WAIT_LIMIT of match time in steps of dt.
     bool stepUntil(const std::function<bool()>& done, float dt = STEP)
     {
-        return testsupport::pumpUntil({[this, dt] { step(dt); }}, done);
+        return testsupport::stepUntil(static_cast<int>(WAIT_LIMIT / dt), [this, dt] { step(dt); }, done).has_value();
     }
     void stepFor(int steps)
     {

@@ -1,5 +1,6 @@
 #include "ClientModeFixture.h"
 
+#include "engine/gui/GUI.h"
 #include "engine/gui/GUISystem.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/HudTable.h"
@@ -8,8 +9,11 @@
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/host/modes/TutorialGameModeServer.h"
 #include "game/shared/GameMessages.h"
+#include "platform/gui/Renderer.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace clientmodetest {
 namespace {
@@ -78,6 +82,43 @@ TEST_P(HudTableTest, EveryMovieOfTheMatchIsAPieceOfTheModesHudTable)
     }
     for (const qv::HudRow& row : HudTable::rows())
         EXPECT_EQ(table.isBound(row.piece), (row.modes & qv::hudModeBit(GetParam())) != 0) << row.name;
+}
+
+// Each piece is drawn over the rows above it, whoever draws it: with every movie of the match shown but
+// the lobby (which hides most of the HUD), a frame draws each shown piece, in the rows' order.
+TEST_P(HudTableTest, AFrameDrawsThePiecesInTheOrderOfTheirRows)
+{
+    const HudTable& table = m_own->mode->getHud();
+    for (tamsic::gui::GUI* const movie : m_systems->gui->getGUIs())
+        if (table.pieceOf(movie) != qv::HudPiece::Lobby)
+            movie->show();
+    platform::gui::Renderer& renderer = m_systems->gui->getRenderer();
+    // What the steps so far queued.
+    m_systems->gui->renderQueued(0.0f);
+    renderer.clearRecords();
+    m_own->mode->renderHud(0.0f);
+    m_systems->gui->renderQueued(0.0f);
+
+    std::vector<std::size_t> drawnRows;
+    for (const platform::gui::Renderer::Display& display : renderer.displays()) {
+        const auto rows = HudTable::rows();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const qv::HudRow& each) { return display.movie == each.movie; });
+        ASSERT_NE(row, rows.end()) << display.movie << " is in no row of the HUD's table";
+        drawnRows.push_back(static_cast<std::size_t>(row - rows.begin()));
+    }
+    for (std::size_t i = 1; i < drawnRows.size(); ++i)
+        EXPECT_LE(drawnRows[i - 1], drawnRows[i]) << HudTable::rows()[drawnRows[i]].name << " is drawn under "
+                                                   << HudTable::rows()[drawnRows[i - 1]].name;
+    for (const qv::HudRow& row : HudTable::rows()) {
+        // The lock icon is drawn once for each lock on the board, and there is none.
+        if (row.piece == qv::HudPiece::PuzzleLockIcon)
+            continue;
+        bool shown = false;
+        table.forEachMovie(row.piece, [&shown](const tamsic::gui::GUI* movie) { shown = shown || movie->isDrawn(); });
+        const bool drawn = std::find(drawnRows.begin(), drawnRows.end(),
+                               static_cast<std::size_t>(&row - HudTable::rows().data())) != drawnRows.end();
+        EXPECT_EQ(drawn, shown) << row.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HudTableTest, ::testing::Values(GameModeType::Deathmatch, GameModeType::Tutorial),

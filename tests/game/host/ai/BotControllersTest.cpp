@@ -3,12 +3,15 @@
 #include "game/host/ai/TutorialBotController.h"
 #include "game/host/match/DPCMission.h"
 #include "game/shared/ResourceAbilityType.h"
+#include "support/StepUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -16,12 +19,9 @@ namespace {
 // match seconds it took, or -1.
 float stepUntil(qv::BotServerPlayer& bot, float limit, float dt, const std::function<bool()>& done)
 {
-    for (float t = dt; t <= limit + dt / 2; t += dt) {
-        bot.update(dt);
-        if (done())
-            return t;
-    }
-    return -1.0f;
+    const std::optional<int> steps =
+        testsupport::stepUntil(static_cast<int>(std::lround(limit / dt)), [&] { bot.update(dt); }, done);
+    return steps ? static_cast<float>(*steps) * dt : -1.0f;
 }
 
 TEST(NetworkBotControllerTest, AKilledBotAsksToEnterTheChallengeOnceFourSecondsHavePassed)

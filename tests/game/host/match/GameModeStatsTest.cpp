@@ -4,9 +4,12 @@
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/shared/DefaultGameModeStats.h"
+#include "game/shared/GameRoundEndedPayload.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,10 +85,10 @@ NetworkMessage roundEnded(qv::BaseGameModeStats& stats)
     return stats.roundEndedMessage();
 }
 
-// A client's statistics take a round-end message; false when they refuse it.
-bool takeRoundEnded(qv::BaseGameModeStats& stats, const NetworkMessage& message)
+// A client's statistics take a round-end message of the host's game; false when they refuse it.
+bool takeRoundEnded(qv::BaseGameModeStats& stats, const NetworkMessage& message, const qv::GameNetBase& game)
 {
-    return stats.readRoundEnded(message).isValid();
+    return stats.readRoundEnded(message, game).isValid();
 }
 
 std::vector<std::uint8_t> bytesOf(const NetworkMessage& message)
@@ -178,7 +181,7 @@ TEST(GameModeStatsTest, TheRoundEndCarriesTheBytesItAlwaysHas)
     EXPECT_EQ(bytesOf(deathmatch), bytesOf(byHand));
 
     DeathmatchGameModeStats client;
-    ASSERT_TRUE(takeRoundEnded(client, byHand));
+    ASSERT_TRUE(takeRoundEnded(client, byHand, h.host.server));
     EXPECT_EQ(client.getRoundCount(), 1);
     EXPECT_EQ(client.getRounds(), 3);
     EXPECT_TRUE(client.wasSuddenDeath());
@@ -233,7 +236,7 @@ TEST(GameModeStatsTest, TheRoundEndCarriesTheBytesItAlwaysHas)
     EXPECT_EQ(bytesOf(roundEnded(tutorial)), bytesOf(tutorialByHand));
 
     qv::DefaultGameModeStats tutorialClient;
-    ASSERT_TRUE(takeRoundEnded(tutorialClient, tutorialByHand));
+    ASSERT_TRUE(takeRoundEnded(tutorialClient, tutorialByHand, host.server));
     EXPECT_EQ(tutorialClient.getRoundCount(), 1);
     EXPECT_EQ(tutorialClient.getRounds(), 2);
     for (const EntryByHand& entry : entries) {
@@ -293,13 +296,41 @@ TEST(GameModeStatsTest, PlacesAsOneTable)
                 h.kill(2, 1);
             },
             {-1, 2, 1, 3}},
-        {"a sudden-death player neither eliminated nor alive keeps -1", 2,
+        {"a fall of sudden death without a killing blow (a drain) is placed all the same", 3,
             [](StatsHost& h) {
                 h.bots[0]->setInSuddenDeath(true);
+                h.bots[1]->setInSuddenDeath(true);
                 h.stats.setSuddenDeath();
+                h.stats.update(STEP);
+                h.bots[0]->setHealth(0);
+                h.stats.update(STEP);
+            },
+            {2, 1, 3}},
+        {"two falls in one step of sudden death share their place", 4,
+            [](StatsHost& h) {
+                for (int i = 0; i < 3; ++i)
+                    h.bots[static_cast<std::size_t>(i)]->setInSuddenDeath(true);
+                h.stats.setSuddenDeath();
+                h.stats.update(STEP);
+                h.kill(0, 2);
+                h.stats.update(STEP);
+                // A kills B, and falls himself in the same step (a drain).
+                h.kill(0, 1);
                 h.bots[0]->setHealth(0);
             },
-            {-1, 1}},
+            {1, 1, 2, 3}},
+        {"a second killing blow on a fallen player is no second fall", 3,
+            [](StatsHost& h) {
+                for (int i = 0; i < 3; ++i)
+                    h.bots[static_cast<std::size_t>(i)]->setInSuddenDeath(true);
+                h.stats.setSuddenDeath();
+                h.kill(0, 2);
+                h.stats.update(STEP);
+                h.kill(1, 2);
+                h.stats.update(STEP);
+                h.kill(0, 1);
+            },
+            {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,7 +405,7 @@ TEST(GameModeStatsTest, TheRoundEndReadsBackIdenticallyOnTheClient)
     h.stats.endRound();
 
     DeathmatchGameModeStats client;
-    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats)));
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats), h.host.server));
     EXPECT_EQ(client.getRoundCount(), 1);
     EXPECT_EQ(client.getRounds(), 3);
     EXPECT_FALSE(client.wasSuddenDeath());
@@ -418,12 +449,13 @@ TEST(GameModeStatsTest, TheRoundEndReadsBackIdenticallyOnTheClient)
 TEST(GameModeStatsTest, TheNamesOfARoundEndAreCleanedOnTheClient)
 {
     StatsHost h(1);
-    const qv::Player named(L"E\n[9]\u202Ex\x9B", 40, 1, qv::Player::Seat::Guest, qv::Player::Kind::Human);
-    h.stats.addPlayer(named);
+    const auto named = std::make_shared<TestBot>(h.host.server, h.host.config, L"E\n[9]\u202Ex\x9B");
+    h.host.server.addPlayer(named);
+    h.stats.addPlayer(*named);
     DeathmatchGameModeStats client;
-    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats)));
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats), h.host.server));
     PlayerRecord got;
-    ASSERT_TRUE(client.getPlayerRecord(40, got));
+    ASSERT_TRUE(client.getPlayerRecord(named->getId(), got));
     EXPECT_EQ(got.name, L"E[9]x");
 }
 
@@ -433,7 +465,7 @@ TEST(GameModeStatsTest, ARoundEndThatDoesNotReadWholeIsRefusedWhole)
 {
     StatsHost h(2);
     DeathmatchGameModeStats client;
-    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats)));
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats), h.host.server));
     h.stats.startRound();
     h.kill(0, 1);
     h.stats.endRound();
@@ -452,7 +484,7 @@ TEST(GameModeStatsTest, ARoundEndThatDoesNotReadWholeIsRefusedWhole)
         NetworkMessage message;
         std::string reason;
     } cases[] = {
-        {"a negative count", claiming(-1), "players: a count of -1 is more than the record takes"},
+        {"a negative count", claiming(-1), "players: a count of -1 is below zero"},
         {"more than a game holds", claiming(7), "players: a count of 7 is more than the record takes"},
         {"far more", claiming(1000000), "players: a count of 1000000 is more than the record takes"},
         {"fewer entries than the count", claiming(3), "cut short at name"},
@@ -461,13 +493,81 @@ TEST(GameModeStatsTest, ARoundEndThatDoesNotReadWholeIsRefusedWhole)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(client.readRoundEnded(c.message).getReason(), c.reason);
+        EXPECT_EQ(client.readRoundEnded(c.message, h.host.server).getReason(), c.reason);
         EXPECT_EQ(client.getRoundCount(), 1);
         EXPECT_EQ(client.getNumRecords(), 2u);
         DeathmatchRecord figures;
         ASSERT_TRUE(client.getPlayerStats(h.id(0), figures));
         EXPECT_EQ(figures.kills, 0);
     }
+}
+
+// A hostile host's round end may read whole and still hold what no game can have: a count or a time
+// below zero, a place beyond the players a match takes, a part of a player who is not in the game or a
+// second part of one, bytes after the payload. Each is refused with why, and nothing of it is taken.
+TEST(GameModeStatsTest, ARoundEndHoldingWhatNoGameCanHaveIsRefused)
+{
+    StatsHost h(2);
+    DeathmatchGameModeStats client;
+    ASSERT_TRUE(takeRoundEnded(client, roundEnded(h.stats), h.host.server));
+    const auto part = [&h](int index) {
+        qv::RoundPlayerStatsRecord<qv::RoundStatsForm::Deathmatch> player;
+        player.id = h.id(index);
+        player.record.name = L"A";
+        player.record.place = 1;
+        return player;
+    };
+    using Payload = qv::DeathmatchRoundEndedPayload;
+    const auto changed = [&part](const std::function<void(Payload&)>& change) {
+        Payload payload;
+        payload.roundCount = 2;
+        payload.rounds = 3;
+        payload.players = {part(0), part(1)};
+        change(payload);
+        return qv::makeMessage(payload);
+    };
+    const auto withBytesAfter = [&changed] {
+        NetworkMessage message = changed([](Payload&) {});
+        message.writeInt32(0);
+        return message;
+    };
+    const std::uint8_t stranger = 200;
+    const struct {
+        const char* name;
+        NetworkMessage message;
+        std::string reason;
+    } cases[] = {
+        {"kills far below zero", changed([](Payload& p) { p.players[0].figures.kills = INT32_MIN; }),
+            "kills -2147483648 below zero"},
+        {"deaths below zero", changed([](Payload& p) { p.players[1].figures.deaths = -1; }), "deaths -1 below zero"},
+        {"sudden-death kills below zero", changed([](Payload& p) { p.players[0].figures.suddenDeathKills = -5; }),
+            "suddenDeathKills -5 below zero"},
+        {"a longest life below zero", changed([](Payload& p) { p.players[0].figures.longestLife = -3.0e9f; }),
+            "longestLife below zero"},
+        {"place 99", changed([](Payload& p) { p.players[1].record.place = 99; }), "place 99 out of range"},
+        {"place 0", changed([](Payload& p) { p.players[1].record.place = 0; }), "place 0 out of range"},
+        {"a round count below zero", changed([](Payload& p) { p.roundCount = -1; }), "roundCount -1 below zero"},
+        {"a player who is not in the game",
+            changed([stranger](Payload& p) {
+                p.players[1].id = stranger;
+                p.players[1].record.name = L"\x1b[2J";
+            }),
+            "player 200 not in the game"},
+        {"two parts of one player", changed([&](Payload& p) { p.players[1].id = h.id(0); }),
+            "a second part of player " + std::to_string(h.id(0))},
+        {"bytes after the payload", withBytesAfter(), "4 bytes after the payload"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(client.readRoundEnded(c.message, h.host.server).getReason(), c.reason);
+        EXPECT_EQ(client.getRoundCount(), 1);
+        EXPECT_EQ(client.getNumRecords(), 2u);
+    }
+    // What a game can have is taken: a longest life beyond what an int holds, which the score board
+    // shows at its most.
+    ASSERT_TRUE(takeRoundEnded(client, changed([](Payload& p) { p.players[0].figures.longestLife = 3.0e9f; }),
+        h.host.server));
+    EXPECT_EQ(client.getRoundCount(), 2);
 }
 
 TEST(GameModeStatsTest, OnePlayerUpdateAndRemoval)

@@ -282,8 +282,7 @@ TEST_F(GameServerTest, KicksOnlyFromTheHostPlayer)
     LogCapture log;
     other.send(qv::msg::Game_PlayerKickRequest, kick(bot->getId()));
     ASSERT_TRUE(pumpUntil([&] {
-        return contains(log.at(LogLevel::Trace), L"GameServer::onPlayerKickRequest() -  Invalid kick request, request from "
-                                           L"non host player.");
+        return contains(log.at(LogLevel::Error), L"GameServer::onPlayerKickRequest() - invalid request, player is not host.");
     }));
     EXPECT_EQ(host.server.getNumPlayers(), 3u);
 

@@ -189,7 +189,7 @@ TEST(MatchFlowTest, AWholeMatchAsTheClientsSeeIt)
     ASSERT_TRUE(match.pumpUntil([&] { return other.last("Game_GameRoundEnded") != nullptr; }));
     EXPECT_EQ(count(other, "Game_RoundProfileStats"), 1u);
     qv::DefaultGameModeStats clientStats;
-    ASSERT_TRUE(clientStats.readRoundEnded(*other.last("Game_GameRoundEnded")).isValid());
+    ASSERT_TRUE(clientStats.readRoundEnded(*other.last("Game_GameRoundEnded"), match.server).isValid());
     EXPECT_EQ(clientStats.getRoundCount(), 1);
     EXPECT_EQ(clientStats.getRounds(), 2);
     qv::PlayerRecord record;
@@ -351,7 +351,7 @@ TEST(MatchFlowTest, BotsCountPlayersStillConnectingAndTakeNamesFromTheirPools)
     }
     match.pumpFor(30);
     // The queued player's four refusals: the first line, the rest counted against his connection.
-    EXPECT_EQ(log.count(LogLevel::Error, L"onAddBotInGame() - invalid request, player is not host."), 1u);
+    EXPECT_EQ(log.count(LogLevel::Warning, L"onAddBotInGame() - request from a sender who is not a player dropped"), 1u);
     // Room for one bot only: the queued player keeps his place.
     ASSERT_EQ(match.server.getNumPlayers(), 2u);
     ServerPlayer* const bot = match.server.getPlayerAt(1);

@@ -62,3 +62,46 @@ TEST(RoundRulesTest, ABoardNumberThatIsNotFiniteGivesTheDefaultAndOneLineNamingI
 }
 
 } // namespace
+
+// Each board value a board cannot run with, huge ones above all, gives its default and the rules file's
+// one out-of-range line naming the key; a scoring factor of any size is taken, since scores saturate.
+TEST(RoundRulesTest, ABoardValueNoBoardRunsWithGivesItsDefaultAndTheOutOfRangeLine)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        bool refused;
+    };
+    std::vector<Case> cases;
+    for (const char* huge : {"2147483648", "9223372036854775808"})
+        for (const char* key : {"BoardWidth", "BoardHeight", "BoardNumElementsToCombo", "BoardFallSpeed",
+                 "BoardStarElementDuration", "BoardChainsEnabled", "BoardElementValue"})
+            cases.push_back({key, huge, true});
+    cases.insert(cases.end(), {{"BoardLineComboMultiplier", "2147483648", false},
+                                  {"BoardLineComboMultiplier", "9223372036854775808", false},
+                                  {"BoardWidth", "257", true}, {"BoardWidth", "256", false}, {"BoardHeight", "0", true},
+                                  {"BoardNumElementsToCombo", "37", true}, {"BoardNumElementsToCombo", "36", false},
+                                  {"BoardFallSpeed", "1.5", true}, {"BoardFallSpeed", "1", false},
+                                  {"BoardStarElementDuration", "1e7", true}, {"BoardStarElementDuration", "0.5", true},
+                                  {"BoardStarElementDuration", "1", false}, {"BoardChainsEnabled", "2", true}});
+    const qv::RoundRules defaults = qv::RoundRules::read(tamsic::util::ConfigFile{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        std::ofstream("huge.cfg") << c.key << " = " << c.value << "\n";
+        const tamsic::util::ConfigFile rules("huge.cfg");
+        testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
+        const qv::RoundRules read = qv::RoundRules::read(rules);
+        const std::wstring line = L"Config value out of range: \"" + tamsic::util::toWide(c.key) + L"\"";
+        EXPECT_EQ(log.count(line), c.refused ? 1u : 0u);
+        if (!c.refused)
+            continue;
+        EXPECT_EQ(read.board.width, defaults.board.width);
+        EXPECT_EQ(read.board.height, defaults.board.height);
+        EXPECT_EQ(read.board.numElementsToCombo, defaults.board.numElementsToCombo);
+        EXPECT_EQ(read.board.fallSpeed, defaults.board.fallSpeed);
+        EXPECT_EQ(read.starDuration, defaults.starDuration);
+        EXPECT_EQ(read.board.starElementDuration, defaults.starDuration);
+        EXPECT_EQ(read.board.chainsEnabled, defaults.board.chainsEnabled);
+        EXPECT_EQ(read.elementValue, defaults.elementValue);
+    }
+}

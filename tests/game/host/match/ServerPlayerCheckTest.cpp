@@ -221,6 +221,37 @@ TEST_F(ServerPlayerCheckTest, CheatTimersMakeACheaterOnTheStepThatPassesTheirTim
     EXPECT_EQ(log.at(LogLevel::Error), (std::vector<std::wstring>{L"PUZZLE LOCK TIMER BREACH! CHEATER Q"}));
 }
 
+// His client reports a star gone and answers a lock only once his board is at rest: while the host's
+// copy of the board is busy (here for 40 s, as a slow fall under the match's own rules keeps it), a star's
+// grace and a lock's wait do not run, and each runs out 15 s after the board came to rest.
+TEST_F(ServerPlayerCheckTest, CheatTimersWaitWhileTheHostsCopyOfTheBoardIsBusy)
+{
+    const auto stepFor = [](qv::ServerPlayer& who, float seconds) {
+        for (float t = 0.0f; t < seconds; t += 0.5f)
+            who.updateServerBoard(0.5f);
+    };
+    player->sendBoardAddStars(1);
+    star(qv::StarChange::Add, elementId(2, 2));
+    step(0.5f);
+    ASSERT_EQ(player->getNumStarTimers(), 1u);
+    ASSERT_TRUE(board().fill(40.0f));
+    stepFor(*player, 54.0f);
+    EXPECT_FALSE(board().isActive());
+    EXPECT_FALSE(player->isCheater());
+    stepFor(*player, 1.5f);
+    EXPECT_TRUE(player->isCheater());
+
+    auto other = host.makePlayer(nullptr, L"Q");
+    other->getBoard()->setSeed(1);
+    other->startPuzzleLockResponseTimer();
+    ASSERT_TRUE(other->getBoard()->fill(40.0f));
+    stepFor(*other, 54.5f);
+    EXPECT_FALSE(other->isCheater());
+    EXPECT_TRUE(other->isLockResponseTimerRunning());
+    stepFor(*other, 1.0f);
+    EXPECT_TRUE(other->isCheater());
+}
+
 TEST_F(ServerPlayerCheckTest, EveryActionOfACheaterIsDroppedWithItsLine)
 {
     star(qv::StarChange::Add, elementId(0, 0));

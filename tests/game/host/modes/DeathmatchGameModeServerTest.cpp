@@ -213,7 +213,7 @@ TEST(DeathmatchGameModeServerTest, ATimedMatchFromLobbyToGameEndAndARestart)
     EXPECT_EQ(mode.getKills(a->getId()), 1); // sudden death kills are the statistics' own
     ASSERT_TRUE(dm.match.pumpUntil([&] { return dm.own.last("Game_GameRoundEnded") != nullptr; }));
     qv::DeathmatchGameModeStats results;
-    ASSERT_TRUE(results.readRoundEnded(*dm.own.last("Game_GameRoundEnded")).isValid());
+    ASSERT_TRUE(results.readRoundEnded(*dm.own.last("Game_GameRoundEnded"), dm.match.server).isValid());
     EXPECT_TRUE(results.wasSuddenDeath());
     qv::PlayerRecord winner;
     ASSERT_TRUE(results.getPlayerRecord(a->getId(), winner));

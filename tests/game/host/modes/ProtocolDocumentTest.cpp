@@ -9,9 +9,6 @@
 #include "game/shared/AbilityTargetRecord.h"
 #include "game/shared/AddBotInGamePayload.h"
 #include "game/shared/AddPoisonBlockPayload.h"
-#include "game/shared/BoardFillRecord.h"
-#include "game/shared/BoardLockRecord.h"
-#include "game/shared/BoardMoveRecord.h"
 #include "game/shared/ChatMessagePayload.h"
 #include "game/shared/ChatMessageRequestPayload.h"
 #include "game/shared/ContinueTutorialPayload.h"
@@ -28,11 +25,9 @@
 #include "game/shared/FoeRepairBonusStartedPayload.h"
 #include "game/shared/GameRoundEndedPayload.h"
 #include "game/shared/GameRoundStartedPayload.h"
-#include "game/shared/GameSettingsRecord.h"
 #include "game/shared/MaxNumPlayersChangedPayload.h"
 #include "game/shared/MissileBoostStartedRecord.h"
 #include "game/shared/MissileBoostUpdateRecord.h"
-#include "game/shared/MissileState.h"
 #include "game/shared/MissileSystemUpdatePayload.h"
 #include "game/shared/MissileUpdate.h"
 #include "game/shared/PauseTutorialPayload.h"
@@ -42,7 +37,6 @@
 #include "game/shared/PlayerChangeReadyRequestPayload.h"
 #include "game/shared/PlayerChangedCityPayload.h"
 #include "game/shared/PlayerChangedReadyPayload.h"
-#include "game/shared/PlayerFields.h"
 #include "game/shared/PlayerFoeUpdatePayload.h"
 #include "game/shared/PlayerHealthUpdatePayload.h"
 #include "game/shared/PlayerJoinAcceptedPayload.h"
@@ -67,11 +61,9 @@
 #include "game/shared/ResourceKind.h"
 #include "game/shared/RoundProfileStatsPayload.h"
 #include "game/shared/SpectateStateUpdatePayload.h"
-#include "game/shared/StarElementRecord.h"
 #include "game/shared/StarGeneratorEndedRecord.h"
 #include "game/shared/StarGeneratorStartedRecord.h"
 #include "game/shared/StarGeneratorUpdateRecord.h"
-#include "game/shared/StarRegionRecord.h"
 #include "game/shared/StarRainStartedPayload.h"
 #include "game/shared/TimedAbilityStartedRecord.h"
 #include "game/shared/TutorialStateUpdatePayload.h"
@@ -234,22 +226,27 @@ std::string matchMessageName(std::uint32_t id)
 }
 
 // A payload or a record the code declares, by its message's name or the record's, with its fields as the
-// describing stream lists them.
+// describing stream lists them and the records they name.
 struct Declared {
     std::string name;
     std::string fields;
+    qv::RecordDescriber::NamedRecords records;
 };
 
 template <typename Payload>
 Declared payload()
 {
-    return {matchMessageName(Payload::ID), qv::fieldsOf<Payload>()};
+    Declared declared{matchMessageName(Payload::ID), {}, {}};
+    declared.fields = qv::fieldsOf<Payload>(&declared.records);
+    return declared;
 }
 
 template <typename Record>
 Declared record()
 {
-    return {Record::NAME, qv::fieldsOf<Record>()};
+    Declared declared{Record::NAME, {}, {}};
+    declared.fields = qv::fieldsOf<Record>(&declared.records);
+    return declared;
 }
 
 // Every payload the code declares; a message with one from each side lists both, the client's first.
@@ -310,20 +307,30 @@ const std::vector<Declared>& declaredPayloads()
     return payloads;
 }
 
-// Every record the payloads hold.
-const std::vector<Declared>& declaredRecords()
+// The records that follow an ability message's head, which no payload names: each ability type's
+// own fields.
+const std::vector<Declared>& abilityRecords()
 {
-    static const std::vector<Declared> records = {record<qv::PlayerFields>(), record<qv::GameSettingsRecord>(),
-        record<qv::MissileProgressRecord>(), record<qv::PlayerStatsUpdateRecord>(), record<qv::DPCScoreRecord>(),
-        record<qv::RoundPlayerStatsRecord<qv::RoundStatsForm::Default>>(), record<qv::DeathmatchRecord>(),
-        record<qv::AbilityPlayersRecord>(), record<qv::AbilityTargetRecord>(), record<qv::TimedAbilityStartedRecord>(),
-        record<qv::StarGeneratorStartedRecord>(), record<qv::StarGeneratorUpdateRecord>(),
-        record<qv::StarGeneratorEndedRecord>(), record<qv::MissileBoostStartedRecord>(),
-        record<qv::MissileBoostUpdateRecord>(), record<qv::ReflectorStartedRecord>(),
-        record<qv::PuzzleLockStartedRecord>(), record<qv::PuzzleLockUpdateRecord>(), record<qv::PuzzleLockEndedRecord>(),
-        record<qv::MissileUpdate>(), record<qv::MissileStateBlock>(), record<qv::MissileImpactRecord>(),
-        record<qv::BoardMoveRecord>(), record<qv::StarElementRecord>(),
-        record<qv::StarRegionRecord>(), record<qv::BoardLockRecord>(), record<qv::BoardFillRecord>()};
+    static const std::vector<Declared> records = {record<qv::AbilityPlayersRecord>(), record<qv::AbilityTargetRecord>(),
+        record<qv::TimedAbilityStartedRecord>(), record<qv::StarGeneratorStartedRecord>(),
+        record<qv::StarGeneratorUpdateRecord>(), record<qv::StarGeneratorEndedRecord>(),
+        record<qv::MissileBoostStartedRecord>(), record<qv::MissileBoostUpdateRecord>(),
+        record<qv::ReflectorStartedRecord>(), record<qv::PuzzleLockStartedRecord>(),
+        record<qv::PuzzleLockUpdateRecord>(), record<qv::PuzzleLockEndedRecord>(), record<qv::MissileUpdate>()};
+    return records;
+}
+
+// Every record of the protocol by its name, with its fields: those the payloads name, the ability
+// records, and those either names in turn.
+std::map<std::string, std::string> everyRecord()
+{
+    std::map<std::string, std::string> records;
+    for (const Declared& declared : declaredPayloads())
+        records.insert(declared.records.begin(), declared.records.end());
+    for (const Declared& declared : abilityRecords()) {
+        records[declared.name] = declared.fields;
+        records.insert(declared.records.begin(), declared.records.end());
+    }
     return records;
 }
 
@@ -561,7 +568,8 @@ TEST(ProtocolDocumentTest, ListsEveryMessageOfTheCodeOnceAndNoOther)
 }
 
 // Each payload the code declares is the one its row gives, field by field, and a row gives no field
-// list the code does not declare; each record is the one the records' table gives.
+// list the code does not declare; each record a payload names (within its records too) or an ability
+// message carries is the one the records' tables give, and they give no other.
 TEST(ProtocolDocumentTest, EachDeclaredPayloadAndRecordIsTheOneItsRowGives)
 {
     std::map<std::string, std::vector<std::string>> code;
@@ -589,17 +597,23 @@ TEST(ProtocolDocumentTest, EachDeclaredPayloadAndRecordIsTheOneItsRowGives)
     for (const auto& [name, fields] : code)
         EXPECT_EQ(rowsSeen.count(name), 1u) << name << " has no row on the page";
 
-    // The records' table gives each record the payloads hold, and no other.
-    std::map<std::string, std::string> records;
+    // The records' tables give each record a payload or an ability message holds, and no other.
+    std::map<std::string, std::string> rows;
     for (const DocumentRow& row : documentRows())
         if (row.cells.count("Fields") != 0)
-            records[row.name] = row.cells.at("Fields");
-    EXPECT_EQ(records.size(), declaredRecords().size());
-    for (const Declared& declared : declaredRecords()) {
-        SCOPED_TRACE(declared.name);
-        ASSERT_EQ(records.count(declared.name), 1u) << "the page has no row for the record";
-        EXPECT_EQ(fieldListsOf(records.at(declared.name)), std::vector<std::string>{declared.fields});
+            rows[row.name] = row.cells.at("Fields");
+    const std::map<std::string, std::string> records = everyRecord();
+    for (const auto& [name, fields] : records) {
+        SCOPED_TRACE(name);
+        const auto row = rows.find(name);
+        if (row == rows.end()) {
+            ADD_FAILURE() << "the page has no row for the record";
+            continue;
+        }
+        EXPECT_EQ(fieldListsOf(row->second), std::vector<std::string>{fields});
     }
+    for (const auto& [name, fields] : rows)
+        EXPECT_EQ(records.count(name), 1u) << "the page gives the record " << name << ", which nothing carries";
 }
 
 TEST(ProtocolDocumentTest, AWalkedDeathmatchSendsEachMessageFromItsSideInItsPhases)
