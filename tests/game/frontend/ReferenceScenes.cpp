@@ -437,9 +437,11 @@ std::string aMoveByCommands()
            "send MainMenu.gfx Singleplayer\n"
            "wait shown GameCreationSinglePlayer.gfx\n"
            "send GameCreationSinglePlayer.gfx HostGame 0,0,5,3,0,0\n"
-           "wait shown GameLobbyMenu.gfx\nsend GameLobbyMenu.gfx Ready\n"
+           // The world behind the lobby moves with its steps: the commands wait there as long as the
+           // window's player looks before each of his two clicks.
+           "wait shown GameLobbyMenu.gfx\nwait steps 62\nsend GameLobbyMenu.gfx Ready\n"
            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
-           "send GameLobbyMenu.gfx StartGame\n" +
+           "wait steps 60\nsend GameLobbyMenu.gfx StartGame\n" +
            MOVE_ON_THE_BOARD;
 }
 

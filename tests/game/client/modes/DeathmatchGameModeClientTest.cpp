@@ -474,7 +474,7 @@ TEST_F(DeathmatchShippedChallengeTest, AStartWithinThreeSecondsOfTheInvitationLe
     // The click's own steps (the pointer's move, then the press) make the rest of the three seconds.
     playFor(3.0f - 4.0f * STEP);
     ASSERT_TRUE(shows(howTo, "start"));
-    clickAt(onScreen(howTo, elementOf(howTo, "start")));
+    clickAt(howTo, onScreen(howTo, elementOf(howTo, "start")));
     ASSERT_TRUE(playUntil([&] { return own.isInDPC(); }));
     ASSERT_TRUE(playUntil([&] { return !mode().isCameraSliding() && boardPlayable(*m_systems->puzzleModel); }));
     EXPECT_TRUE(mode().getDPCHud()->getChallenges()->isVisible());
