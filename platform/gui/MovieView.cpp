@@ -123,6 +123,12 @@ void placeValue(std::u16string& shown, const std::u16string& value)
     shown += value;
 }
 
+// What a click presses: a button, or a row of a list that sends a command.
+bool pressable(const ElementDefinition& element)
+{
+    return element.kind == ElementKind::Button || (element.kind == ElementKind::List && element.focusable());
+}
+
 } // namespace
 
 MovieView::MovieView(std::shared_ptr<MovieDef> definition)
@@ -131,6 +137,10 @@ MovieView::MovieView(std::shared_ptr<MovieDef> definition)
 {
     applyFieldDefaults();
     collectSettlingVariables();
+    for (const ElementDefinition& element : m_definition->data().elements) {
+        m_framesChangeLooks = m_framesChangeLooks || element.holdFrames > 0;
+        m_pressable = m_pressable || pressable(element);
+    }
     holdAnswers();
     m_viewport.bufferWidth = m_definition->getWidth();
     m_viewport.bufferHeight = m_definition->getHeight();
@@ -154,7 +164,87 @@ void MovieView::collectSettlingVariables()
     }
 }
 
-void MovieView::holdAnswers() { m_settleLeft = m_definition->data().settleSeconds; }
+void MovieView::holdAnswers()
+{
+    m_settleSince = changeCountsFrom();
+    m_standing.forget();
+    m_looksChanged = true;
+}
+
+bool MovieView::isSettling() const
+{
+    const float settleSeconds = m_definition->data().settleSeconds;
+    return settleSeconds > 0.0f && (!m_settleSince || m_playedTime - *m_settleSince < settleSeconds);
+}
+
+bool MovieView::isDrawn() const
+{
+    const std::shared_ptr<Renderer>& renderer = m_definition->renderConfig().renderer;
+    return m_drawn || (renderer && renderer->hasDrawn());
+}
+
+std::optional<double> MovieView::changeCountsFrom() const
+{
+    if (isDrawn())
+        return std::nullopt;
+    return m_playedTime;
+}
+
+void MovieView::refreshLooks()
+{
+    if (!std::exchange(m_looksChanged, false) || !m_pressable)
+        return;
+    m_standing.take(pressableLooks(), changeCountsFrom());
+}
+
+// Each shown button, and each row from the first a list shows, where it is on the screen with its text.
+std::map<StandingLooks::Key, StandingLooks::Look> MovieView::pressableLooks() const
+{
+    std::map<StandingLooks::Key, StandingLooks::Look> looks;
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    const std::vector<PixelRect> rects = layout();
+    const auto left = static_cast<float>(m_viewport.left);
+    const auto top = static_cast<float>(m_viewport.top);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const ElementDefinition& element = elements[i];
+        if (!pressable(element) || !isShown(i))
+            continue;
+        const PixelRect& rect = rects[i];
+        if (element.kind == ElementKind::Button) {
+            looks.emplace(StandingLooks::Key{i}, StandingLooks::Look{rect.x + left, rect.y + top, rect.width, rect.height, elementText(i)});
+            continue;
+        }
+        const float rowHeight = static_cast<float>(element.rowHeight) *
+                                MovieLayout::scale(m_definition->data(), static_cast<float>(m_viewport.width),
+                                                   static_cast<float>(m_viewport.height));
+        const std::deque<Row>& listRows = rows(element.id);
+        const std::size_t first = firstShownRow(i, rect);
+        for (std::size_t row = first; row < listRows.size(); ++row) {
+            std::u16string text;
+            for (const std::u16string& cell : listRows[row])
+                text += cell + u'\x1F';
+            const float y = rect.y + top + static_cast<float>(row - first) * rowHeight;
+            looks.emplace(StandingLooks::Key{i, row}, StandingLooks::Look{rect.x + left, y, rect.width, rowHeight, std::move(text)});
+        }
+    }
+    return looks;
+}
+
+// A field only takes the focus, so it need not wait.
+bool MovieView::hasStood(const Hit& hit) const
+{
+    if (!hit.element)
+        return false;
+    if (m_definition->data().elements[*hit.element].kind == ElementKind::Field)
+        return true;
+    return m_standing.hasStood({*hit.element, hit.row.value_or(StandingLooks::NO_ROW)}, m_playedTime, STAND_SECONDS);
+}
+
+void MovieView::setViewport(const Viewport& viewport)
+{
+    m_looksChanged = m_looksChanged || viewport != m_viewport;
+    m_viewport = viewport;
+}
 
 void MovieView::setVisible(bool visible)
 {
@@ -194,8 +284,12 @@ float MovieView::advance(float deltaTime, std::uint32_t catchUpFrames)
     m_advances.push_back({deltaTime, catchUpFrames});
     const float frameDuration = 1.0f / m_definition->getFrameRate();
     const bool timePassed = std::isfinite(deltaTime) && deltaTime > 0.0f;
-    if (timePassed)
-        m_settleLeft = std::max(m_settleLeft - deltaTime, 0.0f);
+    if (timePassed) {
+        // A movie that is drawn takes its looks as a frame shows them; one that is not, as time passes.
+        if (!isDrawn())
+            refreshLooks();
+        m_playedTime += deltaTime;
+    }
     if (m_paused)
         return frameDuration;
     if (timePassed)
@@ -215,6 +309,7 @@ float MovieView::advance(float deltaTime, std::uint32_t catchUpFrames)
 void MovieView::enterFrame(std::int32_t frame)
 {
     m_frame = frame;
+    m_looksChanged = m_looksChanged || m_framesChangeLooks;
     for (std::uint32_t& held : m_heldFrames)
         held = held < UINT32_MAX ? held + 1 : held;
     const auto [first, last] = m_definition->data().frameCommands.equal_range(frame);
@@ -457,18 +552,23 @@ void MovieView::handleMouse(const InputEvent& event)
         m_selectedRow = hit.row;
     if (event.button != 0)
         return;
+    if (event.type != EventType::MouseDown && event.type != EventType::MouseUp)
+        return;
+    refreshLooks();
+    // What appeared, moved or changed under the pointer a moment ago takes neither end of a click.
+    const bool stood = hasStood(hit);
     if (event.type == EventType::MouseDown) {
-        m_pressed = hit.element;
-        m_pressedRow = hit.row;
-        if (hit.element)
+        m_pressed = stood ? hit.element : std::nullopt;
+        m_pressedRow = stood ? hit.row : std::nullopt;
+        if (stood)
             m_focused = hit.element;
-    } else if (event.type == EventType::MouseUp) {
-        const bool same = m_pressed && hit.element == m_pressed && hit.row == m_pressedRow;
-        m_pressed.reset();
-        m_pressedRow.reset();
-        if (same)
-            activate(*hit.element, hit.row);
+        return;
     }
+    const bool same = m_pressed && hit.element == m_pressed && hit.row == m_pressedRow;
+    m_pressed.reset();
+    m_pressedRow.reset();
+    if (same && stood)
+        activate(*hit.element, hit.row);
 }
 
 MovieView::Hit MovieView::hitTest(float x, float y) const
@@ -790,6 +890,7 @@ void MovieView::countVariable(const Count& count, const std::vector<Value>& argu
 
 void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arguments)
 {
+    m_looksChanged = true;
     std::deque<Row>& listRows = m_rows[action.list];
     Row key;
     for (std::size_t cell = 0; cell < std::min(action.keyCells, arguments.size()); ++cell)
@@ -849,6 +950,11 @@ void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arg
 void MovieView::display()
 {
     ++m_displayCount;
+    m_drawn = true;
+    refreshLooks();
+    m_standing.drawn(m_playedTime);
+    if (!m_settleSince)
+        m_settleSince = m_playedTime;
     if (const std::shared_ptr<Renderer>& renderer = m_definition->renderConfig().renderer)
         renderer->display(*this);
 }
@@ -873,6 +979,7 @@ void MovieView::assignVariable(const std::string& name, std::u16string text, Var
     // Asked first, as most movies settle on no variable: the texts are compared only where it matters.
     if (m_settlingVariables.contains(name) && value != text)
         holdAnswers();
+    m_looksChanged = true;
     value = std::move(text);
     // An element that holds shows afresh from each setting of its variable.
     const std::vector<ElementDefinition>& elements = m_definition->data().elements;

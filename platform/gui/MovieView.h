@@ -2,6 +2,7 @@
 
 #include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieLayout.h"
+#include "platform/gui/StandingLooks.h"
 #include "platform/gui/Value.h"
 #include "platform/gui/Viewport.h"
 
@@ -55,6 +56,10 @@ public:
 
     static constexpr std::size_t MAX_RECORDS = 4096;
     static constexpr std::size_t MAX_CELL_LENGTH = 512;
+    // How long a button or list row stands unchanged on the screen before a click takes it: one that
+    // just appeared, moved or changed under a still pointer is not what the click was aimed at (the
+    // second press of a double click, when the first closed a list up or brought up another screen).
+    static constexpr double STAND_SECONDS = 0.3;
     // The command a movie sends to have a sound event played (the movie's click sound).
     static constexpr const char* PLAY_SOUND_COMMAND = "PlaySound";
     static constexpr std::int32_t KEY_BACKSPACE = 8;
@@ -69,15 +74,21 @@ public:
     MovieView(const MovieView&) = delete;
     MovieView& operator=(const MovieView&) = delete;
 
-    // Made visible, a movie that settles (MovieData::settleSeconds) waits before it takes an answer.
+    // Time that counts towards settling and standing is the movie's played time, and on a movie that
+    // is drawn it counts from the first frame drawn after the change, so steps a slow frame made up
+    // for at once cannot let a second press through to what the first brought up unseen.
+    //
+    // Made visible, a movie that settles (MovieData::settleSeconds) waits before it takes an answer,
+    // and every button and row of it stands anew before it takes a click.
     void setVisible(bool visible);
     bool getVisible() const { return m_visible; }
     // Back to the first frame with the first values of every variable; a movie that settles waits
     // again before it takes an answer.
     void restart();
-    // A movie that settles waits its whole settle time from now before it takes an answer: it is
-    // shown anew (by its program, after a hide that kept it playing), or what it shows changed. Its
-    // own calls and presses that change what it shows hold it themselves.
+    // A movie that settles waits its whole settle time from now before it takes an answer, and its
+    // buttons and rows stand anew before they take a click: it is shown anew (by its program, after a
+    // hide that kept it playing), or what it shows changed. Its own calls and presses that change what
+    // it shows hold it themselves.
     void holdAnswers();
     void setPause(bool paused) { m_paused = paused; }
     bool isPaused() const { return m_paused; }
@@ -95,7 +106,7 @@ public:
     std::uint32_t backgroundColor() const { return m_backgroundColor; }
 
     void getViewport(Viewport& viewport) const { viewport = m_viewport; }
-    void setViewport(const Viewport& viewport) { m_viewport = viewport; }
+    void setViewport(const Viewport& viewport);
 
     // Plays the time on, frame by frame at the movie's rate, running each entered frame's
     // commands; at most catchUpFrames frames (at least one) per call, the rest of the time is
@@ -108,7 +119,8 @@ public:
     // the format. On success result holds the value the method returns, or nothing.
     bool invoke(const std::string& method, const std::string& format, const std::vector<Value>& arguments,
                 std::optional<std::u16string>& result);
-    // Draws through the renderer the movie was loaded with.
+    // Draws through the renderer the movie was loaded with. What changed since the last frame is on
+    // the screen from now: its settle time and its buttons' standing start counting.
     void display();
 
     // Sends a command to the program as the movie would (tests use it to send any command).
@@ -168,7 +180,17 @@ private:
     void enterFrame(std::int32_t frame);
     // While a movie settles, presses and the key and click commands are taken and dropped: they were
     // meant for what it showed before (the second press of a double click, or of Enter struck twice).
-    bool isSettling() const { return m_settleLeft > 0.0f; }
+    bool isSettling() const;
+    // Whether frames show the movie: it has been drawn, or its renderer draws the game's other movies
+    // and will draw it at the next frame (one shown for the first time).
+    bool isDrawn() const;
+    // When a change starts to count: at the next frame on a movie that is drawn, else now.
+    std::optional<double> changeCountsFrom() const;
+    // The buttons and list rows as they are now laid out, when something may have changed them.
+    void refreshLooks();
+    std::map<StandingLooks::Key, StandingLooks::Look> pressableLooks() const;
+    // Whether a click on the hit presses it: it has stood unchanged on the screen for a moment.
+    bool hasStood(const Hit& hit) const;
     // The variables that choose what the movie shows: those of its elements' show= and those a text
     // name is made of ("Page{page}"). A new value of one of them holds the answers.
     void collectSettlingVariables();
@@ -236,9 +258,20 @@ private:
     std::optional<std::size_t> m_pressedRow;
     std::optional<std::size_t> m_selectedRow;
     std::optional<std::size_t> m_pointed;
-    // The seconds a settling movie still waits before it takes an answer.
-    float m_settleLeft = 0.0f;
+    // The seconds the movie has been played, paused or not: what settling and standing count in.
+    double m_playedTime = 0.0;
+    // Whether the movie has ever been drawn.
+    bool m_drawn = false;
+    // From when a settling movie counts its settle time; none while it waits for a frame.
+    std::optional<double> m_settleSince;
     std::set<std::string> m_settlingVariables;
+    StandingLooks m_standing;
+    // Something that may move or change a button or row happened since the looks were last taken.
+    bool m_looksChanged = true;
+    // Some element shows only for a number of frames, so entering a frame may change the looks.
+    bool m_framesChangeLooks = false;
+    // The movie has a button or a list a click can press.
+    bool m_pressable = false;
     // Character messages carry UTF-16 units: the first half of a pair waits here for the second.
     std::optional<std::uint32_t> m_highSurrogate;
 };

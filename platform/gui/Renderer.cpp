@@ -101,6 +101,7 @@ void Renderer::resetVideoModeResources()
 
 void Renderer::display(const MovieView& view)
 {
+    m_hasDrawn = true;
     keepRecent(m_displays, MAX_RECORDS);
     Viewport viewport;
     view.getViewport(viewport);

@@ -59,6 +59,9 @@ public:
     bool hasVideoMode() const { return m_buffer != nullptr; }
 
     void display(const MovieView& view);
+    // Whether a movie has been drawn through it: the game draws frames, so a movie it shows for the
+    // first time is seen at the next frame, not when it is made visible.
+    bool hasDrawn() const { return m_hasDrawn; }
 
     FontShelf& fonts() { return m_fonts; }
     // The quads of the last movie drawn with a video mode, in render-target pixels.
@@ -92,6 +95,7 @@ private:
     std::uint32_t m_flags = 0;
     std::vector<Call> m_calls;
     std::vector<Display> m_displays;
+    bool m_hasDrawn = false;
 };
 
 } // namespace platform::gui

@@ -6,6 +6,7 @@
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/Renderer.h"
 #include "support/LogCapture.h"
+#include "support/StandingButtons.h"
 
 #include <cmath>
 #include <vector>
@@ -519,6 +520,8 @@ TEST_F(GUITest, AMovieDrawnIntoATargetLaysOutAtTheTargetsAspect)
         if (renderer.hasVideoMode() && glyph != renderer.lastQuads().end())
             glyphs.push_back(glyph->area);
 
+        // The player sees the button at its new place a moment before he clicks it.
+        testsupport::letButtonsStand(gui->getMovieView());
         // The screen point over the button's centre, through the stretch of the texture over the screen.
         const float screenX = rects[0].centreX() * static_cast<float>(mode.width) / static_cast<float>(size.width);
         const float screenY = rects[0].centreY() * static_cast<float>(mode.height) / static_cast<float>(size.height);

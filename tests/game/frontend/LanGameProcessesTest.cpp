@@ -483,11 +483,16 @@ const char* const BOARD_MIDDLE = "320 258";
 // points at the next city: its menu opens but fires nothing while the match is held.
 const std::string PAGE_ANSWERED = "wait steps 60\n";
 
-// The player reads a bubble a little longer than the half second it waits before it takes an answer.
-const std::string READ = "wait steps 40\n";
-// A bubble's button answered by Enter; by Enter struck twice, the second 4 steps (64 ms) after the first.
+// The player reads a bubble, from the frame that shows it, a little longer than the half second it
+// waits before it takes an answer.
+const std::string READ = "wait drawn\nwait steps 40\n";
+// A bubble's button answered by Enter; by Enter struck twice before any frame shows what the first
+// brought up: a player's quick second key lands in the steps a slow frame makes up for at once, which
+// run on the game's time while nothing is drawn, here 40 of them (640 ms, longer than a bubble's wait).
 const std::string ENTER = "press 13\n";
-const std::string ENTER_TWICE = "press 13\nwait steps 4\npress 13\n";
+constexpr int ENTER_TWICE_STEPS = 40;
+const std::string ENTER_TWICE =
+    "draw off\npress 13\nwait steps " + std::to_string(ENTER_TWICE_STEPS) + "\npress 13\nwait steps 1\ndraw on\n";
 
 // The pointer on a city until its menu opens, a click of the button, the pointer back on the board.
 std::string clickCity(const char* city, const char* button)
@@ -563,7 +568,7 @@ std::string everyAbilityUsed()
 const std::string END_PAGE_WATCHED_AND_LEFT =
     "wait call TutorialAbilityEncyclopedia.gfx EndTutorialAbilityEncyclopedia\n"
     "answer TutorialAbilityEncyclopedia.gfx off\nwait steps 120\npress 27\n"
-    "wait shown PauseMenu.gfx\nmouse move 220 358\nwait steps 2\nmouse down left\nmouse up left\n"
+    "wait shown PauseMenu.gfx\nmouse move 220 358\nwait drawn\nwait steps 20\nmouse down left\nmouse up left\n"
     "wait shown Tutorial.gfx\n";
 
 // What the run's movie calls show of the ability part's end: every ability's page ticked off, and the
@@ -674,10 +679,10 @@ std::vector<TutorialAnswer> tutorialAnswers(const std::string& commands)
 }
 
 // The basics played to their end and the ability part's first page answered, every answer given by
-// Enter struck twice, the second 64 ms after the first as a quick double press gives them. Each
-// bubble and page with a button is read before it is answered: the second Enter never answers the one
-// that follows it ("Call me Orvin" after the name question, the encyclopedia's first page after
-// Begin), so every answer comes at least half a second after the one before, once each.
+// Enter struck twice before a frame shows what the first brought up. Each bubble and page with a
+// button is read before it is answered: the second Enter never answers the one that follows it ("Call
+// me Orvin" after the name question, the encyclopedia's first page after Begin), so every answer is
+// the first Enter of its pair, once each, and the next comes only after the second Enter and a read.
 TEST_F(LanGameProcessesTest, TheBasicsTakeEachAnswerOnceWhenEnterIsStruckTwice)
 {
     ASSERT_TRUE(m_master.started);
@@ -702,9 +707,11 @@ TEST_F(LanGameProcessesTest, TheBasicsTakeEachAnswerOnceWhenEnterIsStruckTwice)
     std::vector<std::string> expected(10, "Stopped");
     expected.insert(expected.end(), {"ChangeName", "Blackscreen", "AbilitesTutorial", "Ok"});
     EXPECT_EQ(sent, expected) << commands;
-    // Half a second is 31.25 steps of 16 ms.
+    // A second Enter that answered would come the pair's steps after the first; the next pair's first
+    // comes after those and the read (READ), which is as long again.
     for (std::size_t i = 1; i < answers.size(); ++i)
-        EXPECT_GE(answers[i].step - answers[i - 1].step, 32) << answers[i - 1].command << " then " << answers[i].command;
+        EXPECT_GT(answers[i].step - answers[i - 1].step, 2 * ENTER_TWICE_STEPS)
+            << answers[i - 1].command << " then " << answers[i].command;
     EXPECT_EQ(errorLines(m_host), std::vector<std::string>{}) << report(m_host);
 }
 
@@ -717,9 +724,10 @@ struct LastPageAnswer {
 class TutorialEndPageTest : public LanGameProcessesTest, public ::testing::WithParamInterface<LastPageAnswer> {};
 
 // The ability part started from the tutorial menu, every ability used, the twelfth page answered one
-// way: once or twice by a click on OK or by Enter, the second a few steps after the first, as a
-// double click or a key struck twice gives them. The second finds the end page, whose OK waits a
-// moment, and the end page stays until the player leaves as it says.
+// way: once or twice by a click on OK or by Enter, as a double click gives them (the second click a
+// few steps after the first) or a key struck twice (the second Enter before a frame shows what the
+// first brought up). The second finds the end page, whose OK waits a moment, and the end page stays
+// until the player leaves as it says.
 TEST_P(TutorialEndPageTest, TheEndPageComesAndStaysHoweverTheLastAbilitysPageIsAnswered)
 {
     ASSERT_TRUE(m_master.started);
@@ -727,7 +735,7 @@ TEST_P(TutorialEndPageTest, TheEndPageComesAndStaysHoweverTheLastAbilitysPageIsA
     ASSERT_GT(lanPort, 0);
     // The player reads the twelfth page for a second, then answers it.
     const std::string script = tutorialPartStarted("TutorialAbilityEncyclopedia") + everyAbilityUsed() +
-                               "answer TutorialAbilityEncyclopedia.gfx off\nwait steps 60\n" + GetParam().lines +
+                               "answer TutorialAbilityEncyclopedia.gfx off\nwait drawn\nwait steps 60\n" + GetParam().lines +
                                END_PAGE_WATCHED_AND_LEFT;
     prepare(m_host, "abilities", lanPort, script, TUTORIAL_RULES, TUTORIAL_WINDOW);
     if (HasFatalFailure())
@@ -747,7 +755,7 @@ const std::string CLICKED_AGAIN = "wait steps 3\nmouse down left\nmouse up left\
 INSTANTIATE_TEST_SUITE_P(Answers, TutorialEndPageTest,
     ::testing::Values(LastPageAnswer{"Click", OK_CLICKED}, LastPageAnswer{"Enter", "press 13\n"},
         LastPageAnswer{"DoubleClick", OK_CLICKED + CLICKED_AGAIN},
-        LastPageAnswer{"EnterTwice", "press 13\nwait steps 3\npress 13\n"}),
+        LastPageAnswer{"EnterTwice", ENTER_TWICE}),
     [](const ::testing::TestParamInfo<LastPageAnswer>& answer) { return answer.param.name; });
 
 // A wait that outlasts its limit ends the run with exit code 2 and the line it waited on.

@@ -10,6 +10,7 @@
 #include "platform/os/FileSystem.h"
 #include "support/ParsedMovie.h"
 #include "support/ShippedSoundProject.h"
+#include "support/StandingButtons.h"
 
 #include <gtest/gtest.h>
 
@@ -451,7 +452,9 @@ protected:
     // A click on the element (on a list, on its first row).
     void click(const std::string& id)
     {
-        const platform::gui::MovieView& view = m_menu->getProfileMovie().getMovieView();
+        platform::gui::MovieView& view = m_menu->getProfileMovie().getMovieView();
+        // The player looks at what his last answer brought up before he clicks.
+        testsupport::letButtonsStand(view);
         const auto& elements = view.definition().data().elements;
         const std::size_t index = elementIndex(id);
         ASSERT_LT(index, elements.size()) << id;

@@ -18,6 +18,7 @@
 #include "support/ShippedSoundProject.h"
 #include "support/GameDataFiles.h"
 #include "support/ParsedMovie.h"
+#include "support/StandingButtons.h"
 
 #include <gtest/gtest.h>
 
@@ -488,6 +489,7 @@ std::shared_ptr<platform::gui::MovieView> viewIn(const ScreenState& state)
         if (found == elements.end())
             continue;
         const platform::gui::PixelRect rect = view->layout()[static_cast<std::size_t>(found - elements.begin())];
+        testsupport::letButtonsStand(*view);
         platform::gui::InputEvent event;
         event.x = static_cast<std::int32_t>(rect.centreX());
         event.y = static_cast<std::int32_t>(rect.centreY());
@@ -529,6 +531,7 @@ TEST(MovieCommandsTest, EveryShippedButtonSendsAnArgumentItsScreenReads)
             const bool isList = element.kind == platform::gui::ElementKind::List;
             if (isList && view->rows(element.id).empty())
                 continue;
+            testsupport::letButtonsStand(*view);
             platform::gui::InputEvent event;
             event.x = static_cast<std::int32_t>(rect.centreX());
             event.y = static_cast<std::int32_t>(isList ? rect.y + static_cast<float>(element.rowHeight) / 2.0f : rect.centreY());

@@ -7,6 +7,7 @@
 #include "platform/gui/MovieDef.h"
 #include "game/host/match/BotServerPlayer.h"
 #include "support/LoopbackMatch.h"
+#include "support/StandingButtons.h"
 
 #include <filesystem>
 
@@ -107,6 +108,7 @@ protected:
     // A click on the button, shown or not, where the movie lays it out.
     void press(const std::string& id) const
     {
+        testsupport::letButtonsStand(view(PAUSE));
         const platform::gui::PixelRect rect = view(PAUSE).layout()[elementIndex(id)];
         platform::gui::InputEvent event;
         event.x = static_cast<std::int32_t>(rect.centreX());

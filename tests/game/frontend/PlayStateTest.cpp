@@ -42,16 +42,19 @@
 #include "support/Pump.h"
 #include "support/ScopedConnectionTimeout.h"
 #include "support/TestPaths.h"
+#include "support/StandingButtons.h"
 #include "engine/core/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <numbers>
 #include <tuple>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -110,6 +113,98 @@ protected:
         send(menu().getProfileMovie(), "AddProfile", language);
         send(menu().getProfileMovie(), "ProfileChoosen", std::to_string(menu().getProfiles().size() - 1) + ",0");
         ASSERT_EQ(menu().getSelectedProfileName(), name);
+    }
+
+    // Where the shown button of the movie lies on the screen.
+    platform::gui::PixelRect onScreen(const tamsic::gui::GUI& movie, const std::string& id)
+    {
+        const platform::gui::MovieView& view = movie.getMovieView();
+        const auto& elements = view.definition().data().elements;
+        const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
+        EXPECT_NE(found, elements.end()) << id;
+        if (found == elements.end())
+            return {};
+        const auto index = static_cast<std::size_t>(found - elements.begin());
+        platform::gui::Viewport viewport;
+        view.getViewport(viewport);
+        platform::gui::PixelRect rect = view.layout()[index];
+        rect.x += static_cast<float>(viewport.left);
+        rect.y += static_cast<float>(viewport.top);
+        return rect;
+    }
+
+    // The player's double click at a point of the screen, timed as a real one: the pointer rests there
+    // until what is under it has stood, the button is pressed for 60 ms and let go, then pressed again
+    // 90 ms later for another 60 ms. Each step draws a frame, so by the second press what the first
+    // click brought (firstTaken, which must hold by then) is on the screen where the pointer is.
+    void doubleClick(float screenX, float screenY, const std::function<bool()>& firstTaken)
+    {
+        const auto x = static_cast<std::int32_t>(screenX);
+        const auto y = static_cast<std::int32_t>(screenY);
+        platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+        const auto steps = [this](int count) {
+            for (int i = 0; i < count; ++i)
+                m_game->step();
+        };
+        const int press = static_cast<int>(std::lround(60.0 / tamsic::app::Application::STEP_MILLISECONDS));
+        const int gap = static_cast<int>(std::lround(90.0 / tamsic::app::Application::STEP_MILLISECONDS));
+        window.injectMouseMove(x, y);
+        steps(testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS));
+        using Press = platform::gfx::Window::Press;
+        window.injectMouseButton(0, Press::Down, x, y);
+        steps(press);
+        window.injectMouseButton(0, Press::Up, x, y);
+        steps(gap);
+        ASSERT_TRUE(firstTaken()) << "the first click was not taken within the gap of a double click";
+        window.injectMouseButton(0, Press::Down, x, y);
+        steps(press);
+        window.injectMouseButton(0, Press::Up, x, y);
+        steps(press);
+    }
+
+    void inAWindowOf1024x768()
+    {
+        tamsic::graphics::RenderMode windowed = context().m_renderSystem->getRenderMode();
+        windowed.width = 1024;
+        windowed.height = 768;
+        windowed.isFullscreen = false;
+        ASSERT_TRUE(context().m_renderSystem->setRenderMode(windowed));
+    }
+
+    // A solo brawl against its bots, its pause menu opened by Escape.
+    tamsic::gui::GUI& pausedSoloBrawl()
+    {
+        inAWindowOf1024x768();
+        hostSingleplayerGame();
+        platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+        window.injectKeyDown(PlayState::ESCAPE_KEY);
+        window.injectKeyUp(PlayState::ESCAPE_KEY);
+        for (int i = 0; i < 4; ++i)
+            m_game->step();
+        tamsic::gui::GUI* pause = shownMovie("PauseMenu.gfx");
+        EXPECT_NE(pause, nullptr);
+        return *pause;
+    }
+
+    // The movie of that file name that shows, if one does.
+    tamsic::gui::GUI* shownMovie(const std::string& file) const
+    {
+        for (tamsic::gui::GUI* gui : context().m_guiSystem->getGUIs())
+            if (gui->getName() == "data/gui/" + file && gui->isVisible())
+                return gui;
+        return nullptr;
+    }
+
+    // The middle of where two buttons of two movies overlap on the screen: a point of the first that
+    // the second comes up under.
+    std::pair<float, float> whereOneComesUpOverTheOther(const tamsic::gui::GUI& movie, const std::string& id,
+                                                        const tamsic::gui::GUI& next, const std::string& nextId)
+    {
+        const platform::gui::PixelRect a = onScreen(movie, id);
+        const platform::gui::PixelRect b = onScreen(next, nextId);
+        EXPECT_TRUE(a.overlaps(b)) << id << " and " << nextId;
+        return {(std::max(a.x, b.x) + std::min(a.x + a.width, b.x + b.width)) / 2.0f,
+                (std::max(a.y, b.y) + std::min(a.y + a.height, b.y + b.height)) / 2.0f};
     }
 
     int currentPopup()
@@ -1009,7 +1104,7 @@ TEST_F(PlayStateTest, ThePauseMenusButtonsAddABotOfEachKindThatIsListedAndPlays)
         for (int i = 0; i < 4; ++i)
             step();
     };
-    // The pointer on the shown button, pressed and let go there.
+    // The pointer on the shown button, looked at a moment, pressed and let go there.
     const auto click = [&](const std::string& id) {
         ASSERT_TRUE(view.isShown(indexOf(id))) << id;
         platform::gui::Viewport viewport;
@@ -1018,7 +1113,8 @@ TEST_F(PlayStateTest, ThePauseMenusButtonsAddABotOfEachKindThatIsListedAndPlays)
         const auto x = static_cast<std::int32_t>(rect.centreX()) + viewport.left;
         const auto y = static_cast<std::int32_t>(rect.centreY()) + viewport.top;
         window.injectMouseMove(x, y);
-        step();
+        for (int i = testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS); i > 0; --i)
+            step();
         window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
         step();
         window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
@@ -1166,6 +1262,99 @@ TEST_F(PlayStateTest, AMissingMenuMovieIsLoggedShownAndEndsTheRunInOrder)
     EXPECT_EQ(m_boxes, (std::vector<std::string>{"Initialization error: " + tamsic::util::wideToUtf8(failure)}));
     m_game.reset();
     EXPECT_TRUE(std::filesystem::exists(m_workspace.userFolder() / "userSettings.cfg"));
+}
+
+// A double click on the pause menu's first Kick over a solo brawl kicks that one opponent: the list
+// closes up at once and the next opponent's Kick comes under the pointer, but it has not stood there
+// long enough for the second click.
+TEST_F(PlayStateTest, ADoubleClickOnKickKicksOneOpponent)
+{
+    startGame();
+    tamsic::gui::GUI& pause = pausedSoloBrawl();
+    if (HasFatalFailure())
+        return;
+    const qv::GameClient& client = *context().m_gameClient;
+    const std::size_t players = client.getNumPlayers();
+    ASSERT_GE(players, 3u);
+    const platform::gui::MovieView& view = pause.getMovieView();
+    const auto& elements = view.definition().data().elements;
+    const auto kick = static_cast<std::size_t>(
+        std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.id == "kick1"; }) - elements.begin());
+    ASSERT_LT(kick, elements.size());
+    ASSERT_TRUE(view.isShown(kick));
+    const std::u16string first = view.elementText(kick);
+    const platform::gui::PixelRect button = onScreen(pause, "kick1");
+    doubleClick(button.centreX(), button.centreY(), [&] { return view.elementText(kick) != first; });
+    for (int i = 0; i < 60; ++i)
+        m_game->step();
+    EXPECT_EQ(client.getNumPlayers(), players - 1);
+}
+
+// A double click on the pause menu's Quit game over a solo brawl leaves it for the Single player menu,
+// whose Start comes up under the pointer: the second click does not press it, so no new brawl begins
+// behind a menu the player never saw. Once he has looked at it, his click on Start begins one.
+TEST_F(PlayStateTest, ADoubleClickOnQuitGameLeavesTheBrawlAndStartsNoOther)
+{
+    startGame();
+    tamsic::gui::GUI& pause = pausedSoloBrawl();
+    if (HasFatalFailure())
+        return;
+    tamsic::gui::GUI& singleplayer = menu().getSingleplayerMovie();
+    ASSERT_FALSE(singleplayer.isVisible());
+    const auto [x, y] = whereOneComesUpOverTheOther(pause, "quit", singleplayer, "start");
+    doubleClick(x, y, [&] { return singleplayer.isVisible(); });
+    for (int i = 0; i < 60; ++i)
+        m_game->step();
+    EXPECT_TRUE(singleplayer.isVisible());
+    EXPECT_FALSE(play().isInGame());
+    EXPECT_EQ(context().m_gameServer, nullptr);
+
+    platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+    window.injectMouseButton(0, platform::gfx::Window::Press::Down, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    window.injectMouseButton(0, platform::gfx::Window::Press::Up, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    m_game->step();
+    EXPECT_NE(context().m_gameServer, nullptr);
+}
+
+
+// A double click on the first tutorial bubble's Leave leaves the tutorial for the Tutorial menu, whose
+// Back comes up under the pointer: the second click does not press it, so the player stays on the
+// Tutorial menu he has not seen yet. Once he has looked at it, his click on Back goes back.
+TEST_F(PlayStateTest, ADoubleClickOnTheFirstTutorialBubblesLeaveStaysOnTheTutorialMenu)
+{
+    startGame();
+    inAWindowOf1024x768();
+    chooseProfile(L"Pilot");
+    send(menu().getMainMenuMovie(), "Tutorial");
+    tamsic::gui::GUI& tutorialMenu = menu().getTutorialMovie();
+    ASSERT_TRUE(tutorialMenu.isVisible());
+    send(tutorialMenu, "TutorialBasics");
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [this] { return shownMovie("GameLobbyMenu.gfx") != nullptr; }));
+    send(*shownMovie("GameLobbyMenu.gfx"), "Ready");
+    // The first lesson's bubble, read until it takes an answer.
+    tamsic::gui::GUI* basics = nullptr;
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] {
+        basics = shownMovie("TutorialBasics.gfx");
+        return basics != nullptr && basics->getMovieView().getVariable("step") == u"1";
+    }));
+    for (int i = 0; i < 60; ++i)
+        m_game->step();
+    ASSERT_FALSE(tutorialMenu.isVisible());
+
+    const auto [x, y] = whereOneComesUpOverTheOther(*basics, "quit", tutorialMenu, "back");
+    doubleClick(x, y, [&] { return tutorialMenu.isVisible(); });
+    for (int i = 0; i < 60; ++i)
+        m_game->step();
+    EXPECT_TRUE(tutorialMenu.isVisible());
+    EXPECT_FALSE(menu().getMainMenuMovie().isVisible());
+    EXPECT_FALSE(play().isInGame());
+
+    platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+    window.injectMouseButton(0, platform::gfx::Window::Press::Down, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    window.injectMouseButton(0, platform::gfx::Window::Press::Up, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    m_game->step();
+    EXPECT_FALSE(tutorialMenu.isVisible());
+    EXPECT_TRUE(menu().getMainMenuMovie().isVisible());
 }
 
 } // namespace

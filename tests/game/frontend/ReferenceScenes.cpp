@@ -88,9 +88,11 @@ std::string intoASoloBrawlsRound()
            "wait call SetCountDownTime.gfx SetCountDownTime 0\n";
 }
 
+// The player looks at the screen a moment before he clicks: long enough for a frame to show the button
+// (a pass runs at most 40 steps) and for it to stand, in a fixed count of steps so shots come out alike.
 std::string click(int x, int y)
 {
-    return "mouse move " + std::to_string(x) + " " + std::to_string(y) + "\nwait steps 1\nmouse down left\nmouse up left\n";
+    return "mouse move " + std::to_string(x) + " " + std::to_string(y) + "\nwait steps 60\nmouse down left\nmouse up left\n";
 }
 
 std::string toTheLanList(const ScreenSize& screen, const std::string& player)
@@ -204,7 +206,7 @@ std::string theTutorialsShieldDomes()
 std::string theTutorialsStarSquare()
 {
     // Each lesson is read a little longer than the half second it waits before it takes its Next.
-    const std::string next = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 40\npress 13\n";
+    const std::string next = "wait call TutorialBasics.gfx ContinueTutorialBasics\nwait steps 80\npress 13\n";
     const auto clickCity = [](const std::string& city, const std::string& button) {
         return "mouse move " + city + "\nwait call ResourceAbilityMenuPC.gfx ShowStrategyMenu\nmouse down " + button +
                "\nmouse up " + button + "\nmouse move 320 258\n";
@@ -213,7 +215,7 @@ std::string theTutorialsStarSquare()
     return "limit 120\n"
            "speed 16\n" +
            intoTheTutorialsBasics() +
-           "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 40\npress 13\n"
+           "wait call TutorialBasics.gfx StartTutorialBasics\nwait steps 80\npress 13\n"
            "board combo any\nmouse down right\nmouse up right\n" +
            next + "board earn attack 2000\nboard earn defense 2000\nboard earn boost 2000\nboard earn disrupt 2000\n" +
            next + clickCity("320 380", "left") + next + next + clickCity(ownCity, "right") + next +
@@ -435,9 +437,11 @@ std::string aMoveByCommands()
            "send MainMenu.gfx Singleplayer\n"
            "wait shown GameCreationSinglePlayer.gfx\n"
            "send GameCreationSinglePlayer.gfx HostGame 0,0,5,3,0,0\n"
-           "wait shown GameLobbyMenu.gfx\nsend GameLobbyMenu.gfx Ready\n"
+           // The world behind the lobby moves with its steps: the commands wait there as long as the
+           // window's player looks before each of his two clicks.
+           "wait shown GameLobbyMenu.gfx\nwait steps 62\nsend GameLobbyMenu.gfx Ready\n"
            "wait call GameLobbyMenu.gfx SetPlayerReady ,1\n"
-           "send GameLobbyMenu.gfx StartGame\n" +
+           "wait steps 60\nsend GameLobbyMenu.gfx StartGame\n" +
            MOVE_ON_THE_BOARD;
 }
 

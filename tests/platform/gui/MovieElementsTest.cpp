@@ -6,6 +6,7 @@
 #include "platform/gui/Utf.h"
 #include "platform/gui/Value.h"
 #include "support/MovieFiles.h"
+#include "support/StandingButtons.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,18 @@ protected:
         view.handleEvent(event);
     }
 
-    static void click(MovieView& view, std::int32_t x, std::int32_t y)
+    // A press and a release of the left button at once.
+    static void tap(MovieView& view, std::int32_t x, std::int32_t y)
     {
         mouse(view, EventType::MouseDown, x, y);
         mouse(view, EventType::MouseUp, x, y);
+    }
+
+    // A player's click: on what has stood on the screen a moment.
+    static void click(MovieView& view, std::int32_t x, std::int32_t y)
+    {
+        testsupport::letButtonsStand(view);
+        tap(view, x, y);
     }
 
     static void key(MovieView& view, std::int32_t code)
@@ -648,7 +657,7 @@ TEST_F(MovieElementsTest, ASettlingMovieTakesAnAnswerOnlyOnceWhatItShowsHasStood
         m_recorder->received.clear();
         key(*view, MovieView::KEY_ENTER);
         key(*view, 27);
-        click(*view, 50, 75);
+        tap(*view, 50, 75);
         return m_recorder->received;
     };
     const Sent all{{"Go", ""}, {"Back", ""}, {"Anywhere", ""}, {"Go", ""}};
@@ -688,6 +697,100 @@ TEST_F(MovieElementsTest, ASettlingMovieTakesAnAnswerOnlyOnceWhatItShowsHasStood
     key(*view, 78);
     key(*view, 78);
     EXPECT_EQ(m_recorder->received, (Sent{{"Next", ""}}));
+}
+
+// A button or list row takes a click only once it has stood unchanged on the screen a moment: one
+// that has just appeared, moved, or changed what it says or sends under a still pointer (a list closed
+// up, a panel or the whole movie shown) takes neither press nor release, while one that stays put
+// takes a double click twice. A field takes the focus at once.
+TEST_F(MovieElementsTest, AButtonTakesAClickOnlyOnceItHasStoodUnderThePointer)
+{
+    const char* const body = "var open 0\nvar first Bram\nvar second Esme\nmethod Kicked nothing\nargs Kicked first second\n"
+                             "method Open nothing\nset Open open\nmethod AddRow nothing\n"
+                             "rows AddRow games add\nmethod DropRow nothing\nrows DropRow games remove\n"
+                             "button kick 0 0 100 50 var=first send=Kick argvar=first show=first\n"
+                             "button add 0 100 100 50 send=Add\n"
+                             "panel bots 0 200 100 50 show=open\nbutton bot 0 0 100 50 parent=bots send=Bot\n"
+                             "list games 200 0 100 100 row=50 cols=0@0 send=Join argcols=0\n"
+                             "var typed\nfield name 200 150 100 50 var=typed\n";
+    std::optional<std::u16string> result;
+    struct Case {
+        const char* what;
+        std::int32_t x, y;
+        std::function<void(MovieView&)> change;
+        Sent first;
+    };
+    const Case cases[] = {
+        {"the list closes up under the pointer", 50, 25,
+         [&](MovieView& view) { view.invoke("Kicked", "%ls,%ls", {std::u16string(u"Esme"), std::u16string(u"")}, result); },
+         Sent{{"Kick", "Bram"}}},
+        {"a panel opens under the pointer", 50, 225, [&](MovieView& view) { view.invoke("Open", "%d", {1}, result); }, Sent{}},
+        {"the row under the pointer changes", 250, 25,
+         [&](MovieView& view) { view.invoke("DropRow", "%s", {std::string("one")}, result); }, Sent{{"Join", "one"}}},
+        {"the movie is shown again", 50, 125, [](MovieView& view) { view.setVisible(false); view.setVisible(true); },
+         Sent{{"Add", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto view = load(body);
+        ASSERT_NE(view, nullptr);
+        view->invoke("AddRow", "%s", {std::string("one")}, result);
+        view->invoke("AddRow", "%s", {std::string("two")}, result);
+        m_recorder->received.clear();
+        click(*view, c.x, c.y);
+        c.change(*view);
+        tap(*view, c.x, c.y); // the second click of a double click
+        EXPECT_EQ(m_recorder->received, c.first);
+        m_recorder->received.clear();
+        click(*view, c.x, c.y); // once it has stood
+        EXPECT_EQ(m_recorder->received.size(), 1u);
+    }
+
+    // A button that stays put takes both clicks; a press on it before a change and a release after it
+    // take nothing.
+    const auto view = load(body);
+    ASSERT_NE(view, nullptr);
+    m_recorder->received.clear();
+    click(*view, 50, 125);
+    tap(*view, 50, 125);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Add", ""}, {"Add", ""}}));
+    m_recorder->received.clear();
+    mouse(*view, EventType::MouseDown, 50, 25);
+    view->invoke("Kicked", "%ls,%ls", {std::u16string(u"Esme"), std::u16string(u"")}, result);
+    mouse(*view, EventType::MouseUp, 50, 25);
+    EXPECT_EQ(m_recorder->received, Sent{});
+    // A field takes the focus at once.
+    view->invoke("Open", "%d", {1}, result);
+    tap(*view, 250, 175);
+    EXPECT_EQ(view->focusedElement(), indexOf(*view, "name"));
+}
+
+// On a movie that is drawn, what changed stands, and a settling movie settles, only from the frame
+// that shows it: steps that run while no frame is drawn (a slow frame's made-up steps) do not count,
+// so two presses between two frames never answer what the first brought up.
+TEST_F(MovieElementsTest, OnADrawnMovieTimeCountsFromTheFrameThatShowsTheChange)
+{
+    const auto view = load("settle 0.5\nvar step 1\nbutton next1 0 0 100 50 sets=step=2 send=Next keys=13 show=step=1\n"
+                           "button next2 0 0 100 50 sets=step=3 send=Last keys=13 show=step=2\n");
+    ASSERT_NE(view, nullptr);
+    view->display();
+    view->advance(0.6f, 1);
+    key(*view, MovieView::KEY_ENTER);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Next", ""}}));
+    // A second of steps with no frame: neither Enter nor a click answers the second button.
+    for (int step = 0; step < 60; ++step)
+        view->advance(0.016f, 1);
+    key(*view, MovieView::KEY_ENTER);
+    tap(*view, 50, 25);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Next", ""}}));
+    // Drawn, it waits its half second from then.
+    view->display();
+    view->advance(0.49f, 1);
+    key(*view, MovieView::KEY_ENTER);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Next", ""}}));
+    view->advance(0.02f, 1);
+    key(*view, MovieView::KEY_ENTER);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Next", ""}, {"Last", ""}}));
 }
 
 // A number a call carries shows as the label states: whole numbers whole and others with two

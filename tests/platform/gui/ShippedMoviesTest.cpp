@@ -11,6 +11,7 @@
 #include "platform/gui/Utf.h"
 #include "support/GameDataFiles.h"
 #include "support/ParsedMovie.h"
+#include "support/StandingButtons.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -1344,6 +1345,7 @@ TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
 
     // The server list's toggle swaps what it names.
     const auto games = englishMovie("ServerList.gfx", log);
+    testsupport::letButtonsStand(*games);
     games->handleEvent(mouseAt(*games, "toggleLan", EventType::MouseDown));
     games->handleEvent(mouseAt(*games, "toggleLan", EventType::MouseUp));
     EXPECT_EQ(utf16ToUtf8(games->elementText(elementIndex(*games, "title"))), "LAN games");
@@ -1434,7 +1436,9 @@ TEST(ShippedMoviesTest, TheTutorialBasicsTellEveryLessonAndSendTheModesCommandsI
         call("ContinueTutorialBasics", "%d", {0});
         EXPECT_FALSE(view->isShown(black));
         lessonShown(schemes[controller] + "Dark");
-        // Begin, once: the mode hides the basics as it answers.
+        // Begin, once: the mode hides the basics as it answers. The movie has been drawn, so the
+        // lesson waits from the frame that shows it.
+        view->display();
         view->advance(0.6f, 1);
         press(*view, key);
 
@@ -1528,7 +1532,9 @@ TEST(ShippedMoviesTest, TheOptionsShowEveryChoiceAsThePlayerReadsIt)
         {"tabInput", "type1", "type1On", "type0On"},            {"tabInput", "flip0", "flip0On", "flip1On"},
         {"tabInput", "rumble1", "rumble1On", "rumble0On"},
     };
+    // The player looks at what the last click brought up before he clicks again.
     const auto click = [&options](const std::string& id) {
+        testsupport::letButtonsStand(*options);
         options->handleEvent(mouseAt(*options, id, EventType::MouseMove));
         options->handleEvent(mouseAt(*options, id, EventType::MouseDown));
         options->handleEvent(mouseAt(*options, id, EventType::MouseUp));

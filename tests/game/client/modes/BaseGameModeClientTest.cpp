@@ -19,6 +19,7 @@
 #include "support/GameDataFiles.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
+#include "support/StandingButtons.h"
 
 #include <cmath>
 #include <filesystem>
@@ -441,6 +442,7 @@ protected:
                                 platform::gui::MovieLayout::scale(data, static_cast<float>(viewport.width),
                                                                   static_cast<float>(viewport.height));
         const platform::gui::PixelRect rect = view.layout()[list];
+        testsupport::letButtonsStand(view);
         platform::gui::InputEvent click;
         click.x = static_cast<std::int32_t>(rect.x + rect.width / 2.0f);
         click.y = static_cast<std::int32_t>(rect.y + rowHeight * 1.5f); // the second row: Mansion

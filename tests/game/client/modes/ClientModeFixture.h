@@ -282,6 +282,8 @@ public:
             mode->render(0.5f, dt);
             mode->renderHud(0.5f);
         }
+        // The HUD's queued movies are drawn at the frame's end, as the play state draws them.
+        m_systems.gui->renderQueued(dt);
     }
 
     qv::GameClient* client = nullptr;

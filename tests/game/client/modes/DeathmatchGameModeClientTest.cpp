@@ -16,6 +16,7 @@
 #include "platform/gfx/Keys.h"
 #include "platform/gfx/Window.h"
 #include "platform/gui/MovieView.h"
+#include "support/StandingButtons.h"
 
 #include <limits>
 
@@ -126,14 +127,16 @@ protected:
         return movie.isVisible() && element < movie.getMovieView().definition().data().elements.size()
             && movie.getMovieView().isShown(element);
     }
-    // The player's left click at the middle of the area.
-    void clickAt(const platform::gui::PixelRect& area)
+    // The player's left click at the middle of the area, on the movie he has looked at a moment (the
+    // steps here play no movie on).
+    void clickAt(const tamsic::gui::GUI& movie, const platform::gui::PixelRect& area)
     {
         platform::gfx::Window& window = *m_systems->render->getWindowHandle();
         const auto x = static_cast<std::int32_t>(area.centreX());
         const auto y = static_cast<std::int32_t>(area.centreY());
         window.injectMouseMove(x, y);
         playSteps(2);
+        testsupport::letButtonsStand(movie.getMovieView());
         window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
         window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
         playSteps(2);
@@ -277,7 +280,10 @@ TEST_F(DeathmatchGameModeClientTest, TheScoreBoardLeavesTheGameOnlyByItsQuitGame
         EXPECT_NE(found, elements.end()) << id;
         return static_cast<std::size_t>(found - elements.begin());
     };
-    const auto click = [&view](float x, float y) {
+    // The board drawn as it is now and looked at a moment, then clicked.
+    const auto click = [this, &view](float x, float y) {
+        m_own->step();
+        testsupport::letButtonsStand(view);
         platform::gui::InputEvent event;
         event.x = static_cast<std::int32_t>(x);
         event.y = static_cast<std::int32_t>(y);
@@ -421,7 +427,7 @@ TEST_F(DeathmatchShippedChallengeTest, TooLateForTheChallengeTheInvitationSaysSo
     EXPECT_TRUE(shows(howTo, "late"));
     EXPECT_TRUE(countdown.isVisible());
 
-    clickAt(start);
+    clickAt(howTo, start);
     pressKey(platform::gfx::key::ENTER);
     EXPECT_FALSE(mode().isCameraSliding());
     EXPECT_TRUE(mode().isAtRoundOverView());
@@ -468,7 +474,7 @@ TEST_F(DeathmatchShippedChallengeTest, AStartWithinThreeSecondsOfTheInvitationLe
     // The click's own steps (the pointer's move, then the press) make the rest of the three seconds.
     playFor(3.0f - 4.0f * STEP);
     ASSERT_TRUE(shows(howTo, "start"));
-    clickAt(onScreen(howTo, elementOf(howTo, "start")));
+    clickAt(howTo, onScreen(howTo, elementOf(howTo, "start")));
     ASSERT_TRUE(playUntil([&] { return own.isInDPC(); }));
     ASSERT_TRUE(playUntil([&] { return !mode().isCameraSliding() && boardPlayable(*m_systems->puzzleModel); }));
     EXPECT_TRUE(mode().getDPCHud()->getChallenges()->isVisible());
@@ -519,7 +525,7 @@ TEST_F(DeathmatchChallengeClientTest, ARespawnDuringTheSlideIntoTheChallengeLeav
     ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
     fallAndAwaitTheInvitation();
     const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
-    clickAt(onScreen(howTo, elementOf(howTo, "start")));
+    clickAt(howTo, onScreen(howTo, elementOf(howTo, "start")));
     ASSERT_TRUE(mode().isCameraSliding());
     m_mode->respawnPlayer(hostPlayer().getId());
     ASSERT_TRUE(playUntil([&] { return !mode().isCameraSliding() && !mode().isRespawnPauseRunning(); }));
@@ -534,7 +540,7 @@ TEST_F(DeathmatchChallengeClientTest, ARespawnDuringTheSlideIntoTheChallengeLeav
     EXPECT_TRUE(howTo.isVisible());
     EXPECT_FALSE(mode().isCameraSliding());
     EXPECT_TRUE(mode().isAtRoundOverView());
-    clickAt(onScreen(howTo, elementOf(howTo, "start")));
+    clickAt(howTo, onScreen(howTo, elementOf(howTo, "start")));
     ASSERT_TRUE(playUntil([&] { return hostPlayer().isInDPC() && !mode().isCameraSliding(); }));
     EXPECT_TRUE(mode().getDPCHud()->getChallenges()->isVisible());
     EXPECT_EQ(modeErrors(), 0u);

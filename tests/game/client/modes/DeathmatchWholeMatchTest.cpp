@@ -29,6 +29,7 @@
 #include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
+#include "support/StandingButtons.h"
 #include "platform/gui/Viewport.h"
 #include "support/LoopbackMatch.h"
 #include "support/MovieFiles.h"
@@ -707,6 +708,7 @@ TEST_F(DeathmatchWholeMatchTest, ContinueOnTheRoundsResultsGoesOnToTheScoreBoard
         EXPECT_FALSE(drawn("score board"));
 
         platform::gui::MovieView& view = results.getMovieView();
+        testsupport::letButtonsStand(view);
         platform::gui::InputEvent event;
         if (click) {
             const auto& elements = view.definition().data().elements;

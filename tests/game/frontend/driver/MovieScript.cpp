@@ -146,6 +146,13 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
         line.kind = Kind::Lockstep;
         return arity(1, 1) ? std::string() : "lockstep takes nothing more";
     }
+    if (verb == "draw") {
+        line.kind = Kind::Draw;
+        if (!arity(2, 2) || (words[1] != "off" && words[1] != "on"))
+            return "draw takes off or on";
+        line.number = words[1] == "on" ? 1 : 0;
+        return {};
+    }
     if (verb == "shot") {
         line.kind = Kind::Shot;
         const bool named = arity(2, 2) && words[1].size() <= 64 &&
@@ -201,6 +208,10 @@ std::string readLine(const std::vector<std::string>& words, ScriptLine& line)
         line.kind = Kind::WaitSteps;
         if (!arity(3, 3) || !readNumber(words[2], 0, MAX_WAIT_STEPS, line.number))
             return "wait steps takes one number from 0 to " + std::to_string(MAX_WAIT_STEPS);
+    } else if (what == "drawn") {
+        line.kind = Kind::WaitDrawn;
+        if (!arity(2, 2))
+            return "wait drawn takes nothing more";
     } else if (what == "shown") {
         line.kind = Kind::WaitShown;
         if (!arity(3, 3))

@@ -16,7 +16,11 @@ namespace qvdriver {
 //                                        it: a loaded machine slows the game's time instead of banking
 //                                        steps, so what comes over the network between two passes
 //                                        lands within a step or two, not a whole pass of steps later
+//   draw off|on                          from off on the game steps without drawing a frame, as the
+//                                        steps a slow frame made up for run one after another, until on
 //   wait steps <n>                       n game steps
+//   wait drawn                           until the game draws a frame: what the lines before brought up
+//                                        is on the screen
 //   wait shown <movie>                   until the movie is visible
 //   wait call <movie> <method> [<text>]  until the movie is asked for the method (its arguments holding
 //                                        the text), after the call the previous such wait matched
@@ -52,7 +56,7 @@ namespace qvdriver {
 // Movies are named by their file name ("ServerList.gfx"). In an argument or text, $1 to $9 stand for
 // the arguments of the call the last "wait call" matched. The run ends in order after the last line.
 struct ScriptLine {
-    enum class Kind { Limit, Speed, Lockstep, WaitSteps, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Press, Text, Shot, Mouse, Hide, Board, Answer };
+    enum class Kind { Limit, Speed, Lockstep, Draw, WaitSteps, WaitDrawn, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Press, Text, Shot, Mouse, Hide, Board, Answer };
     enum class MouseAction { Move, Down, Up, Drag };
     enum class MouseButton { Left, Right };
     enum class BoardAim { Combo, Square, Earn };

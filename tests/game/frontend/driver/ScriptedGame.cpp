@@ -147,7 +147,10 @@ void ScriptedGame::update(float dt)
 
 void ScriptedGame::render(float elapsedSeconds, float interpolationFactor)
 {
+    if (!m_drawing && m_pendingShot.empty())
+        return;
     QuarvelGame::render(elapsedSeconds, interpolationFactor);
+    ++m_framesDrawn;
     if (!m_pendingShot.empty())
         takeShot();
 }
@@ -176,6 +179,7 @@ void ScriptedGame::takeShot()
 void ScriptedGame::startLine()
 {
     m_stepsWaited = 0;
+    m_framesAtLineStart = m_framesDrawn;
     m_hand = {};
     m_slidesWithoutCombo = 0;
     m_stepsLeft = std::int64_t{m_limitSeconds} * m_speed * 1000 / tamsic::app::Application::STEP_MILLISECONDS;
@@ -223,8 +227,13 @@ bool ScriptedGame::runLine(const ScriptLine& line)
     case Kind::Lockstep:
         m_lockstepPass = getPassCount();
         return true;
+    case Kind::Draw:
+        m_drawing = line.number != 0;
+        return true;
     case Kind::WaitSteps:
         return m_stepsWaited++ >= line.number;
+    case Kind::WaitDrawn:
+        return m_framesDrawn > m_framesAtLineStart;
     case Kind::WaitShown: {
         const tamsic::gui::GUI* movie = findMovie(line.movie);
         return movie != nullptr && movie->isVisible();

@@ -72,6 +72,11 @@ private:
     std::int32_t m_speed = 1;
     // Under a lockstep line: the pass that ran the last step; a pass runs no second one.
     std::optional<std::int32_t> m_lockstepPass;
+    // Off under "draw off": the passes draw no frame.
+    bool m_drawing = true;
+    // The frames drawn so far, and when the running line began.
+    std::int64_t m_framesDrawn = 0;
+    std::int64_t m_framesAtLineStart = 0;
     // The steps the running line may still wait.
     std::int64_t m_stepsLeft = 0;
     std::vector<Event> m_calls;

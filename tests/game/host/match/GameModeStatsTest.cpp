@@ -633,8 +633,9 @@ TEST(GameModeStatsTest, TheChallengeInvitationCarriesThePlayersPartInTheModesFor
     ASSERT_TRUE(client.getPlayerStats(h.id(1), figures));
     EXPECT_EQ(figures.deaths, 1);
     EXPECT_EQ(figures.longestLife, 12.0f);
-    // The default form is short of the figures: a deathmatch client refuses it and keeps what it had.
-    EXPECT_EQ(client.readChallengeStarted(byHand(false), taken).getReason(), "cut short at first");
+    // The default form is short of the figures: a deathmatch client takes its score pair for them,
+    // refuses it and keeps what it had.
+    EXPECT_EQ(client.readChallengeStarted(byHand(false), taken).getReason(), "kills -1 below zero");
     EXPECT_EQ(client.getRoundCount(), 1);
 }
 
