@@ -534,13 +534,16 @@ TEST(GameClientJoinTest, AJoinThatCannotStartFailsOnceOnTheFirstUpdate)
 
 namespace {
 
-// A loopback port nobody answers on: bound once, then let go.
-std::int32_t closedPort()
-{
-    platform::net::Transport gone{testsupport::wallTime()};
-    gone.startup(1, 0);
-    return gone.getInternalAddress().port;
-}
+// A loopback port nobody answers on: held bound while the test runs and never served, so that no test
+// running beside it can take the port and answer the join.
+class SilentPort {
+public:
+    SilentPort() { m_transport.startup(1, 0); }
+    std::int32_t port() const { return m_transport.getInternalAddress().port; }
+
+private:
+    platform::net::Transport m_transport{testsupport::wallTime()};
+};
 
 } // namespace
 
@@ -554,9 +557,11 @@ TEST(GameClientJoinTest, AJoinToAClosedPortGivesUpWithinTheConnectionTimeout)
         const char* what;
         tamsic::network::NetworkAddress facilitator;
     };
+    const SilentPort host;
+    const SilentPort facilitator;
     const std::vector<Case> cases{
         {"direct", tamsic::network::UNASSIGNED_NETWORK_ADDRESS},
-        {"through a silent facilitator", {"127.0.0.1", closedPort()}},
+        {"through a silent facilitator", {"127.0.0.1", facilitator.port()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -565,7 +570,7 @@ TEST(GameClientJoinTest, AJoinToAClosedPortGivesUpWithinTheConnectionTimeout)
         {
             GameClient::Settings settings;
             settings.host = "127.0.0.1";
-            settings.port = closedPort();
+            settings.port = host.port();
             settings.facilitator = c.facilitator;
             settings.playerName = L"Joiner";
             GameClient client(settings);
