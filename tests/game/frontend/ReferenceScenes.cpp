@@ -396,9 +396,10 @@ std::string theMenusAndAPopupByClicksAndKeys()
 {
     std::string script = "limit 60\n" + pastTheIntro() + "wait shown ProfileMenu.gfx\nwait steps 10\n";
     // A new profile under the offered name is refused with a popup over the menu; Enter closes it once
-    // it has shown for half a second.
+    // it has shown for half a second, counted from the frame that shows it (a loaded machine draws it
+    // some steps after it comes up).
     script += click(232, 432) + "wait steps 2\n" + click(428, 382);
-    script += "wait shown InfoBox.gfx\nwait steps 10\nshot popup_over_menu\nwait steps 30\npress 13\nwait steps 5\n";
+    script += "wait shown InfoBox.gfx\nwait drawn\nwait steps 10\nshot popup_over_menu\nwait steps 30\npress 13\nwait steps 5\n";
     // The name field cleared with Backspace and a name typed.
     script += click(264, 382);
     for (int i = 0; i < 6; ++i)
