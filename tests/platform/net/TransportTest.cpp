@@ -501,11 +501,35 @@ struct HeldPair {
         return numbers;
     }
 
+    // Both sides' steps for that many rounds; the numbers the host received meanwhile.
+    std::vector<int> receivedOver(int rounds)
+    {
+        std::vector<int> received;
+        testsupport::pumpFor({&host, &client, [&] { appendReceived(received); }}, rounds);
+        return received;
+    }
+
+    // Both sides' steps until the host has received that many packets in all, added to those given.
+    bool receiveUntil(std::vector<int>& received, std::size_t count)
+    {
+        return testsupport::pumpUntil({&host, &client}, [&] {
+            appendReceived(received);
+            return received.size() >= count;
+        });
+    }
+
     const testsupport::ScopedConnectionTimeout timeout{10000};
     Transport host{testsupport::wallTime()};
     Transport client{testsupport::wallTime()};
     platform::net::Endpoint remote;
     bool started = false;
+
+private:
+    void appendReceived(std::vector<int>& received)
+    {
+        for (const int number : hostReceived())
+            received.push_back(number);
+    }
 };
 
 std::vector<int> firstNumbers(int count)
@@ -560,20 +584,12 @@ TEST(TransportTest, AHeldBackConnectionIsReadOnceTheHoldEndsAndLosesNothing)
     ASSERT_TRUE(pair.started);
     pair.host.holdBack(pair.remote, 600000);
     pair.clientSends(20, 100);
-    std::vector<int> received;
-    testsupport::pumpFor({&pair.host, &pair.client, [&] {
-        for (const int number : pair.hostReceived())
-            received.push_back(number);
-    }}, 200);
+    std::vector<int> received = pair.receivedOver(200);
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(pair.host.numberOfConnections(), 1u);
 
     pair.host.holdBack(pair.remote, 0);
-    ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
-        for (const int number : pair.hostReceived())
-            received.push_back(number);
-        return received.size() >= 20;
-    }));
+    ASSERT_TRUE(pair.receiveUntil(received, 20));
     EXPECT_EQ(received, firstNumbers(20));
 }
 
@@ -597,11 +613,7 @@ TEST(TransportTest, WaitingBoundLeavesTheRestWithItsSender)
     EXPECT_FALSE(received.empty());
     EXPECT_LE(received.size(), BOUND / SIZE + 1);
 
-    ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
-        for (const int number : pair.hostReceived())
-            received.push_back(number);
-        return std::ssize(received) >= COUNT;
-    }));
+    ASSERT_TRUE(pair.receiveUntil(received, static_cast<std::size_t>(COUNT)));
     EXPECT_EQ(received, firstNumbers(COUNT));
 }
 
@@ -648,11 +660,7 @@ TEST(TransportTest, ThePacketHeldOnesWaitForIsTakenAtTheBound)
     pair.host.service();
 
     std::vector<int> received;
-    ASSERT_TRUE(testsupport::pumpUntil({&pair.host, &pair.client}, [&] {
-        for (const int number : pair.hostReceived())
-            received.push_back(number);
-        return std::ssize(received) >= SMALL + 1;
-    }));
+    ASSERT_TRUE(pair.receiveUntil(received, static_cast<std::size_t>(SMALL + 1)));
     std::vector<int> expected(1, 0);
     for (int i = 0; i < SMALL; ++i)
         expected.push_back(i % 256);
@@ -667,11 +675,7 @@ TEST(TransportTest, APacketLargerThanTheWaitingBoundIsNotTaken)
     HeldPair pair(BOUND);
     ASSERT_TRUE(pair.started);
     pair.clientSends(1, 4 * BOUND);
-    std::vector<int> received;
-    testsupport::pumpFor({&pair.host, &pair.client, [&] {
-        for (const int number : pair.hostReceived())
-            received.push_back(number);
-    }}, 200);
+    const std::vector<int> received = pair.receivedOver(200);
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(pair.host.numberOfConnections(), 1u);
 }
