@@ -134,6 +134,26 @@ inline std::optional<LineSlide> findComboSlide(const qv::Board& board, bool rows
     return std::nullopt;
 }
 
+// The fewest slides, one or two, after which the board holds a combo of its size: a seeded board may
+// hold none a single slide away.
+inline std::optional<std::vector<LineSlide>> findComboSlides(const qv::Board& board, bool rows = true, bool columns = true)
+{
+    if (const std::optional<LineSlide> one = findComboSlide(board, rows, columns))
+        return std::vector<LineSlide>{*one};
+    const KindGrid grid(board);
+    for (const LineSlide& first : allSlides(grid, rows, columns)) {
+        KindGrid after = grid;
+        after.slide(first);
+        for (const LineSlide& second : allSlides(after, rows, columns)) {
+            KindGrid next = after;
+            next.slide(second);
+            if (next.hasGroupOf(board.getNumElementsToCombo()))
+                return std::vector<LineSlide>{first, second};
+        }
+    }
+    return std::nullopt;
+}
+
 // The fewest slides (up to maxSlides) that gather one kind in the two by two cells from (x, y);
 // none when there are no such slides.
 inline std::optional<std::vector<LineSlide>> findSquareSlides(

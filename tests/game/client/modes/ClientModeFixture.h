@@ -217,23 +217,34 @@ inline bool boardPlayable(const qv::PuzzleModel& model)
     return board && board->isFull() && !board->isActive() && !model.hasPendingActions() && !model.isBoardLocked();
 }
 
-// A combo played on the local board as the player would: a slide that makes one, then the explosion.
-// stepUntil runs the match until its condition holds, false when it never does.
+// One slide of a line on the local board as the player drags it, played until the board is at rest.
+inline bool playSlide(qv::PuzzleModel& model, const testsupport::LineSlide& slide,
+    const std::function<bool(const std::function<bool()>&)>& stepUntil)
+{
+    if (!model.beginMove())
+        return false;
+    const std::int32_t steps = std::abs(slide.amount);
+    for (std::int32_t i = 0; i < steps; ++i) {
+        if (slide.isRow)
+            model.moveRow(slide.index, slide.amount > 0 ? qv::SlideDirection::Right : qv::SlideDirection::Left);
+        else
+            model.moveColumn(slide.index, slide.amount > 0 ? qv::SlideDirection::Down : qv::SlideDirection::Up);
+    }
+    return model.endMove() && stepUntil([&] { return boardPlayable(model); });
+}
+
+// A combo played on the local board as the player would: the slides that make one (one, or two where
+// the board holds none a slide away), then the explosion. stepUntil runs the match until its condition
+// holds, false when it never does.
 inline bool playCombo(qv::PuzzleModel& model, const std::function<bool(const std::function<bool()>&)>& stepUntil)
 {
     const auto board = model.getBoard();
-    const auto slide = testsupport::findComboSlide(*board);
-    if (!slide || !model.beginMove())
+    const auto slides = testsupport::findComboSlides(*board);
+    if (!slides)
         return false;
-    const std::int32_t steps = std::abs(slide->amount);
-    for (std::int32_t i = 0; i < steps; ++i) {
-        if (slide->isRow)
-            model.moveRow(slide->index, slide->amount > 0 ? qv::SlideDirection::Right : qv::SlideDirection::Left);
-        else
-            model.moveColumn(slide->index, slide->amount > 0 ? qv::SlideDirection::Down : qv::SlideDirection::Up);
-    }
-    if (!model.endMove() || !stepUntil([&] { return boardPlayable(model); }))
-        return false;
+    for (const testsupport::LineSlide& slide : *slides)
+        if (!playSlide(model, slide, stepUntil))
+            return false;
     if (!board->hasCombo())
         return false;
     model.explode();
