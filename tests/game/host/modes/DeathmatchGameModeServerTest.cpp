@@ -70,15 +70,19 @@ struct Deathmatch {
         match.mode->setMatchSettings(easyBots, 0, 0);
     }
 
-    bool start()
+    // With a third client, he plays as "Third" too.
+    bool start(Client* third = nullptr)
     {
-        if (!match.join(own, L"Own", true) || !match.join(other, L"Other") || !match.startGame(own))
+        if (!match.join(own, L"Own", true) || !match.join(other, L"Other")
+            || (third != nullptr && !match.join(*third, L"Third")) || !match.startGame(own))
             return false;
         a = match.player(L"Own");
         b = match.player(L"Other");
+        c = third != nullptr ? match.player(L"Third") : nullptr;
         // Past every player's round countdown.
         return match.advanceUntil(10.0f, [this] {
-            return hasFlags(a, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS) && hasFlags(b, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+            return hasFlags(a, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS) && hasFlags(b, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS)
+                && (c == nullptr || hasFlags(c, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS));
         });
     }
 
@@ -106,6 +110,7 @@ struct Deathmatch {
     Client other;
     ServerPlayer* a = nullptr;
     ServerPlayer* b = nullptr;
+    ServerPlayer* c = nullptr;
 };
 
 std::size_t respawnsOf(const Client& client, std::uint8_t id)
@@ -600,6 +605,87 @@ TEST(DeathmatchGameModeServerTest, SuddenDeathEndsWithOneOrNoPlayerLeft)
     dm.b->setHealth(0);
     EXPECT_TRUE(mode.isRoundOver());
     ASSERT_TRUE(dm.match.advanceUntil(1.0f, [&] { return mode.getPhase() == MatchPhase::RoundRecord; }));
+}
+
+// Three tied at time-up play sudden death through the host's own steps, to the round end a joiner
+// receives: the survivor first, then the last to fall; those who fell in one of the host's steps share a
+// place, and a city drained to nothing without a killing blow is placed by when it fell.
+TEST(DeathmatchGameModeServerTest, SuddenDeathPlacesEveryFallByTheHostsStepItCameIn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Deathmatch&)> play;
+        // Of Own, Other and Third.
+        std::array<std::int32_t, 3> places;
+    };
+    // The drain's next share takes a city of 10 health to nothing.
+    const auto drainNext = [](Deathmatch& dm, std::vector<ServerPlayer*> drained) {
+        for (ServerPlayer* const player : drained)
+            player->setHealth(10);
+        ASSERT_TRUE(dm.match.advanceUntil(11.0f, [&] { return drained.front()->isDead(); }));
+    };
+    const Case cases[] = {
+        {"killing blows ten seconds apart, the last to fall first",
+            [](Deathmatch& dm) {
+                dm.kill(dm.b, dm.a);
+                dm.match.advance(10.0f);
+                dm.kill(dm.c, dm.a);
+            },
+            {1, 3, 2}},
+        {"two killing blows in one step share a place",
+            [](Deathmatch& dm) {
+                dm.kill(dm.b, dm.a);
+                dm.kill(dm.c, dm.a);
+            },
+            {1, 2, 2}},
+        {"a city drained after a killing blow",
+            [&](Deathmatch& dm) {
+                dm.kill(dm.c, dm.a);
+                dm.match.advance(1.0f);
+                drainNext(dm, {dm.b});
+            },
+            {1, 2, 3}},
+        {"a city drained before a killing blow",
+            [&](Deathmatch& dm) {
+                drainNext(dm, {dm.b});
+                dm.match.advance(1.0f);
+                dm.kill(dm.c, dm.a);
+            },
+            {1, 3, 2}},
+        {"two cities drained in one step share the first place",
+            [&](Deathmatch& dm) {
+                dm.kill(dm.c, dm.a);
+                dm.match.advance(1.0f);
+                drainNext(dm, {dm.a, dm.b});
+            },
+            {1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deathmatch dm(20.0f, [](tamsic::util::ConfigFile& rules) { rules.setValue("SuddenDeathMinHealth", 0); });
+        Client third;
+        ASSERT_TRUE(dm.start(&third));
+        // No kills: all three are tied at time-up.
+        ASSERT_TRUE(dm.match.advanceUntil(40.0f, [&] { return dm.match.mode->isSuddenDeath(); }));
+        for (Client* const client : {&dm.own, &dm.other, &third})
+            client->send(qv::msg::Game_SuddenDeathStartedClient, [](NetworkMessage&) {});
+        ASSERT_TRUE(dm.match.pumpUntil([&] { return hasFlags(dm.a, 7) && hasFlags(dm.b, 7) && hasFlags(dm.c, 7); }));
+
+        c.play(dm);
+        // The host's own score board and a joiner's read the same round end.
+        for (Client* const viewer : {&dm.own, &dm.other}) {
+            ASSERT_TRUE(dm.match.advanceUntil(1.0f, [&] { return viewer->last("Game_GameRoundEnded") != nullptr; }));
+            qv::DeathmatchGameModeStats board;
+            ASSERT_TRUE(board.readRoundEnded(*viewer->last("Game_GameRoundEnded"), dm.match.server).isValid());
+            std::array<std::int32_t, 3> places{};
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                qv::PlayerRecord record;
+                ASSERT_TRUE(board.getPlayerRecord(std::array{dm.a, dm.b, dm.c}[i]->getId(), record));
+                places[i] = record.place;
+            }
+            EXPECT_EQ(places, c.places);
+        }
+    }
 }
 
 TEST(DeathmatchGameModeServerTest, TheHostTakesTheBoardFillsItsClientsMakeForTheChallengeTheRespawnAndSuddenDeath)
