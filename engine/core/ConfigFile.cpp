@@ -142,6 +142,10 @@ const char* whyUnreadable(const std::string& text)
     } else if constexpr (std::is_arithmetic_v<T>) {
         if (!isNumber)
             return "not a number";
+        // A fraction is not whole whatever its size: 2147483647.9 is no int of any range.
+        if constexpr (std::is_integral_v<T>)
+            if (std::isfinite(number) && number != std::trunc(number))
+                return "not a whole number";
         if (!std::isfinite(number) || number > static_cast<long double>(std::numeric_limits<T>::max())
             || number < static_cast<long double>(std::numeric_limits<T>::lowest()))
             return "out of range";

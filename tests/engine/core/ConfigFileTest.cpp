@@ -25,7 +25,8 @@ std::wstring missingWarning(const std::string& key, const std::string& file, con
 
 TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
 {
-    testsupport::writeFileInPlace("typed.cfg", "half = 0.5\nthree = 3\nflag = true\noff = false\nname = 'Ann'\nword = 'seven'\n");
+    testsupport::writeFileInPlace("typed.cfg", "half = 0.5\nthree = 3\nflag = true\noff = false\nname = 'Ann'\nword = 'seven'\n"
+                                               "hugeFraction = 2147483647.9\nlowFraction = -2147483648.5\n");
     LogCapture capture;
     const ConfigFile config("typed.cfg");
 
@@ -42,6 +43,8 @@ TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
 
     // A value that is there but not of the type says what it is not; only an absent one is not found.
     EXPECT_EQ(config.getValue("half", 5), 5);
+    EXPECT_EQ(config.getValue("hugeFraction", 5), 5);
+    EXPECT_EQ(config.getValueInRange("lowFraction", 5, INT32_MIN, INT32_MAX), 5);
     EXPECT_EQ(config.getValue("word", 5), 5);
     EXPECT_EQ(config.getValue("word", 0.5f), 0.5f);
     EXPECT_EQ(config.getValue("name", true), true);
@@ -50,6 +53,11 @@ TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
     EXPECT_EQ(capture.at(LogLevel::Warning),
         (std::vector<std::wstring>{
             L"Config value not a whole number: \"half\" in config file: typed.cfg value: 0.5 using default value: 5",
+            // Not whole, whatever its size.
+            L"Config value not a whole number: \"hugeFraction\" in config file: typed.cfg value: 2147483647.9 using "
+            L"default value: 5",
+            L"Config value not a whole number: \"lowFraction\" in config file: typed.cfg value: -2147483648.5 using "
+            L"default value: 5",
             L"Config value not a number: \"word\" in config file: typed.cfg value: seven using default value: 5",
             L"Config value not a number: \"word\" in config file: typed.cfg value: seven using default value: 0.5",
             L"Config value not a boolean: \"name\" in config file: typed.cfg value: Ann using default value: 1",
