@@ -832,8 +832,8 @@ void expectOneLineASecondAndEveryOneCounted(Deathmatch& dm, const testsupport::L
 
 } // namespace
 
-// A joined client that floods the host with requests it may not make (a restart and a round start
-// from a player who is not the host, board actions outside a round) gets at most one line a second
+// A joined client that floods the host with requests it may not make (a restart, a round start and a
+// kick from a player who is not the host, board actions outside a round) gets at most one line a second
 // for each, and every one of them is still counted: on the lines that go through and once he is gone.
 TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceASecondWithItsCount)
 {
@@ -847,6 +847,7 @@ TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceA
         dm.other.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
         dm.other.send(qv::msg::Game_GameRoundStartRequest, [](NetworkMessage&) {});
         dm.other.send(qv::msg::Game_PlayerBoardAction, [](NetworkMessage& m) { m.writeInt32(7); });
+        dm.other.send(qv::msg::Game_PlayerKickRequest, [](NetworkMessage& m) { m.writeInt8(0); });
     }
     // The ready request comes after the flood on the same ordered channel.
     dm.match.ready(dm.other);
@@ -857,6 +858,7 @@ TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceA
         L"BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.",
         L"BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.",
         L"GameServer::onPlayerBoardAction() - board action outside a running round dropped",
+        L"GameServer::onPlayerKickRequest() -  Invalid kick request, request from non host player.",
     };
     expectOneLineASecondAndEveryOneCounted(dm, log, reasons, seconds, FLOOD);
 }
