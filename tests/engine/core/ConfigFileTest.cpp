@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 
 using namespace tamsic;
 using namespace tamsic::util;
@@ -331,4 +332,26 @@ TEST(ConfigFileTest, SaveFailsWhenTheFileCannotBeWritten)
     EXPECT_FALSE(config.save());
     ConfigFile unnamed;
     EXPECT_FALSE(unnamed.save());
+}
+
+// Saving writes every number back as it was read, the signs of a zero and of a NaN included, whatever
+// else the file holds, so that loading the saved file gives the same texts. (Lua keeps one constant for
+// a zero of either sign in a file, and gives 0/0 the sign of this machine's division.)
+TEST(ConfigFileTest, SavedNumbersReadBackWithTheirSigns)
+{
+    testsupport::writeFileInPlace("signs.cfg", "zero = 0\nnegatedNaN = -(0/0)\nquotient = 0/0\nminusOne = -1\n");
+    std::map<std::string, std::string> read;
+    {
+        ConfigFile config("signs.cfg");
+        config.setValue("minusZero", -0.0f);
+        for (const std::string key : {"zero", "minusZero", "negatedNaN", "quotient", "minusOne"})
+            read[key] = config.getValue(key, std::string());
+        ASSERT_TRUE(config.save());
+    }
+    EXPECT_EQ(read["minusZero"], "-0");
+    EXPECT_EQ(read["zero"], "0");
+    EXPECT_NE(read["negatedNaN"], read["quotient"]);
+    const ConfigFile saved("signs.cfg");
+    for (const auto& [key, text] : read)
+        EXPECT_EQ(saved.getValue(key, std::string()), text) << key;
 }
