@@ -28,14 +28,26 @@ std::string formatNumber(const char* format, double value)
     return text.data();
 }
 
+// Whether the NaN a division of zero by zero gives at run time, as Lua's 0/0 does, has its sign set.
+bool quotientNaNIsNegative()
+{
+    volatile double zero = 0.0;
+    return std::signbit(zero / zero);
+}
+
 // Lua reads "inf" or "nan" as an unset global, and "-nan" as an error that would stop the whole
-// file, so values that are not finite are written as expressions that give them back.
+// file, so values that are not finite are written as expressions that give them back, a NaN with its
+// sign. Lua keeps one constant for 0 and -0 in a file, the first it reads, so -0 is written as a
+// division Lua does only when it runs the file: as a constant it would take another key's 0, or
+// give its sign to them.
 std::string luaNumber(double value)
 {
     if (std::isnan(value))
-        return "0/0";
+        return std::signbit(value) == quotientNaNIsNegative() ? "0/0" : "-(0/0)";
     if (std::isinf(value))
         return value > 0 ? "1/0" : "-1/0";
+    if (value == 0.0 && std::signbit(value))
+        return "-1/(1/0)";
     return formatNumber("%.14g", value);
 }
 
@@ -142,6 +154,10 @@ const char* whyUnreadable(const std::string& text)
     } else if constexpr (std::is_arithmetic_v<T>) {
         if (!isNumber)
             return "not a number";
+        // A fraction is not whole whatever its size: 2147483647.9 is no int of any range.
+        if constexpr (std::is_integral_v<T>)
+            if (std::isfinite(number) && number != std::trunc(number))
+                return "not a whole number";
         if (!std::isfinite(number) || number > static_cast<long double>(std::numeric_limits<T>::max())
             || number < static_cast<long double>(std::numeric_limits<T>::lowest()))
             return "out of range";

@@ -16,7 +16,7 @@ namespace tamsic::util {
 // or NaN, which no reader can use and no message may carry), or outside the bounds its reader asks
 // for. Every reader's refusal of a number is that one line, which names the key, the file and the
 // value. A value that is there but is not of the type says what it is not, in a line of the same form:
-// "Config value not a whole number" (2.5 for an integer), "not a number", "not a boolean" or "not
+// "Config value not a whole number" (2.5 for an integer, and 2147483647.9 whatever its size), "not a number", "not a boolean" or "not
 // readable text".
 // Setters change both the text and the Lua global, and saving writes the globals back as Lua.
 // The file runs with no library at all, so it can only assign values.

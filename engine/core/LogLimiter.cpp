@@ -14,17 +14,38 @@ namespace {
 // The innermost open scope of this thread.
 thread_local LogLimiter::Scope* t_scope = nullptr;
 
-// Lines of reasons beyond a source's share are counted under this one.
-const wchar_t* const OTHER_REASONS = L"other lines";
+// Lines of reasons beyond a source's share are counted under this key, which is no line's own reason
+// (a line that is a bare line break would only join them).
+const wchar_t* const OTHER_REASONS = L"\n";
 const std::size_t MAX_REASON_LENGTH = 120;
 
-// The writer and what went wrong, without the values a line ends with: "Class::method() - text: value"
-// gives "Class::method() - text".
+bool isDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+// The writer and what went wrong, without the values: those a line ends with ("Class::method() -
+// text: value" gives "Class::method() - text") and the numbers within what went wrong ("place 7 out of
+// range" and "place 0 out of range" are one reason, "place # out of range"), so that no sender makes a
+// reason of each value.
 std::wstring reasonOf(const std::wstring& message)
 {
     const std::size_t dash = message.find(L" - ");
     const std::size_t end = dash == std::wstring::npos ? dash : message.find(L": ", dash + 3);
-    return message.substr(0, std::min(end, MAX_REASON_LENGTH));
+    const std::wstring text = message.substr(0, std::min(end, MAX_REASON_LENGTH));
+    const std::size_t what = dash == std::wstring::npos ? 0 : std::min(dash + 3, text.size());
+    std::wstring reason = text.substr(0, what);
+    for (std::size_t i = what; i < text.size(); ++i) {
+        if (!isDigit(text[i])) {
+            reason += text[i];
+            continue;
+        }
+        // A number's digits, with its decimal points.
+        while (i + 1 < text.size() && (isDigit(text[i + 1]) || text[i + 1] == L'.'))
+            ++i;
+        reason += L'#';
+    }
+    return reason;
 }
 
 } // namespace
@@ -86,8 +107,10 @@ bool LogLimiter::admitLine(const Scope& scope, LogLevel level, std::wstring& mes
         ++reason.dropped;
         return false;
     }
+    // The count names what it counts: the line's own reason, or the reasons beyond the source's share.
     if (reason.dropped > 0)
-        message += L" (" + std::to_wstring(reason.dropped) + L" more like it from " + scope.m_source
+        message += L" (" + std::to_wstring(reason.dropped)
+            + (key == OTHER_REASONS ? L" lines of other reasons" : L" more like it") + L" from " + scope.m_source
             + L" dropped before)";
     reason.lastWritten = time;
     reason.dropped = 0;
@@ -99,8 +122,11 @@ void LogLimiter::writeDropped(const std::wstring& source, const std::wstring& re
 {
     Scope* const scope = t_scope;
     t_scope = nullptr;
-    log(counts.level, reason, L" - ", counts.dropped, counts.dropped == 1 ? L" line" : L" lines", L" from ",
-        source, L" dropped");
+    const wchar_t* const lines = counts.dropped == 1 ? L" line" : L" lines";
+    if (reason == OTHER_REASONS)
+        log(counts.level, counts.dropped, lines, L" of other reasons from ", source, L" dropped");
+    else
+        log(counts.level, reason, L" - ", counts.dropped, lines, L" from ", source, L" dropped");
     t_scope = scope;
 }
 

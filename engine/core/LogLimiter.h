@@ -12,10 +12,11 @@ namespace tamsic::util {
 // Bounds the lines outside sources (the connections of a server) can make the log write. Lines logged
 // on this thread while a source's scope is open count against that source: per source and reason
 // (the line's text without the values after its first ": " past the " - " that follows the writer's
-// name) at most one line goes through
-// each second; the others are counted, and the count is told on the next line of that reason, by
-// flushDue() once its second is over, and by release() when the source leaves. Each source keeps at
-// most MAX_REASONS reasons; lines of any further reason share one.
+// name, and with each number in what went wrong standing for any, "#") at most one line goes through
+// each second; the others are counted, and the count is told on the next line of that reason ("(N more
+// like it from S dropped before)"), by flushDue() once its second is over, and by release() when the
+// source leaves. Each source keeps at most MAX_REASONS reasons; lines of any further reason share one
+// count, which its lines tell as "lines of other reasons".
 class LogLimiter {
 public:
     // Milliseconds of a wrapping clock; only differences count.

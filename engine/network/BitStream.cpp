@@ -60,11 +60,16 @@ void BitStream::writeBytesGrowing(const std::uint8_t* data, std::size_t count)
         std::memcpy(out, data, count);
         return;
     }
-    // Each byte ends the stored byte begun before it (its free bits are zeros) and begins the next.
+    // Each byte ends the stored byte begun before it (its free bits are zeros) and begins the next. The
+    // byte begun is carried to the next step in a register: read back from where it was just stored, it
+    // would wait on that store every byte.
+    std::uint8_t begun = out[0];
     for (std::size_t i = 0; i < count; ++i) {
-        out[i] |= static_cast<std::uint8_t>(data[i] >> offset);
-        out[i + 1] = static_cast<std::uint8_t>(data[i] << (8 - offset));
+        const std::uint8_t byte = data[i];
+        out[i] = static_cast<std::uint8_t>(begun | (byte >> offset));
+        begun = static_cast<std::uint8_t>(byte << (8 - offset));
     }
+    out[count] = begun;
 }
 
 void BitStream::assign(const std::uint8_t* data, std::size_t count)

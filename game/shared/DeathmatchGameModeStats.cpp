@@ -160,6 +160,10 @@ void DeathmatchGameModeStats::update(float dt)
         const Player* const player = owner->getPlayerAt(i);
         (player->isDead() ? m_deadTime : m_aliveTime)[player->getId()] += dt;
     }
+}
+
+void DeathmatchGameModeStats::endStep()
+{
     noteSuddenDeathFalls();
     ++m_step;
 }

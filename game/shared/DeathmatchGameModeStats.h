@@ -12,8 +12,9 @@ namespace qv {
 // Deathmatch statistics: kills, deaths, the longest life and the longest time dead, and sudden
 // death. The places go by kills, then fewer deaths, then the longer life, then the shorter time
 // dead; players who reached sudden death are placed first, the survivor, then the last to fall: a
-// fall is noted at the killing blow or, for one without (a drain, the last blows of a round), at the
-// next step of the statistics, and those who fell in one step share their place.
+// fall is noted at the killing blow or, for one without (a drain), at the end of the host's step it
+// happened in (or at the round's results, should the round end in that step), and those who fell in
+// one of the host's steps share their place.
 class DeathmatchGameModeStats : public DefaultGameModeStats {
 public:
     using DefaultGameModeStats::DefaultGameModeStats;
@@ -26,9 +27,13 @@ public:
     void onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId, std::int32_t healthDamage,
         std::int32_t health, std::int32_t shieldDamage, std::int32_t shield) override;
 
-    // Every step: the owner's dead players add to their time dead, the living to their time alive, and
-    // the falls of sudden death since the last step are noted.
+    // Every step of the timed match: the owner's dead players add to their time dead, the living to
+    // their time alive. The times are the match's: they stop when its time is up.
     void update(float dt);
+    // The end of each of the host's steps while the round runs, sudden death included: the falls of
+    // sudden death in the step that no killing blow told of are noted with it, and what falls after
+    // belongs to the next step.
+    void endStep();
     void onPlayerRespawned(const Player& player);
     void setTimeUp() { m_timeUp = true; }
     void setSuddenDeath() { m_suddenDeath = true; }
@@ -51,7 +56,7 @@ protected:
     tamsic::network::NetworkMessage writeRoundEnded() override;
 
 private:
-    // A fall in sudden death: who fell, and the step of the statistics it was noted in.
+    // A fall in sudden death: who fell, and the host's step it was noted in.
     struct Fall {
         std::uint8_t id;
         std::uint32_t step;
@@ -68,7 +73,7 @@ private:
     std::map<std::uint8_t, float> m_deadTime;
     bool m_suddenDeath = false;
     bool m_timeUp = false;
-    // The steps of the statistics, counted by update().
+    // The host's steps, counted by endStep().
     std::uint32_t m_step = 0;
     std::vector<Fall> m_suddenDeathFalls;
     std::set<std::uint8_t> m_seenAliveInSuddenDeath;

@@ -42,4 +42,9 @@ std::int32_t readRuleSetting(
     return readInRange(rules, key, defaultValue, range);
 }
 
+float readRuleSetting(const tamsic::util::ConfigFile& rules, const char* key, float defaultValue, SettingBounds bounds)
+{
+    return rules.getValueInRange(key, defaultValue, bounds.least, bounds.most);
+}
+
 } // namespace qv

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
-#include "game/shared/RuleSetting.h"
+#include "game/client/puzzleview/BoardViewBounds.h"
 #include "game/client/puzzleview/PuzzleControlContext.h"
 
 #include <algorithm>
@@ -27,16 +27,16 @@ GamePadPuzzleController::Settings readPadSettings(const tamsic::util::ConfigFile
 {
     const GamePadPuzzleController::Settings d;
     GamePadPuzzleController::Settings s;
-    s.maxMoveSpeed = readRuleSetting(rules, "BoardGamePadRowMaxMoveSpeed", d.maxMoveSpeed, SettingRange::Positive);
-    s.minMoveSpeed = readRuleSetting(rules, "BoardGamePadRowMinMoveSpeed", d.minMoveSpeed, SettingRange::Positive);
+    s.maxMoveSpeed = readRuleSetting(rules, "BoardGamePadRowMaxMoveSpeed", d.maxMoveSpeed, BoardViewBounds::SPEED);
+    s.minMoveSpeed = readRuleSetting(rules, "BoardGamePadRowMinMoveSpeed", d.minMoveSpeed, BoardViewBounds::SPEED);
     s.moveRampTime =
-        readRuleSetting(rules, "BoardGamePadRowMoveAcceleration", d.moveRampTime, SettingRange::Positive);
+        readRuleSetting(rules, "BoardGamePadRowMoveAcceleration", d.moveRampTime, BoardViewBounds::SECONDS);
     s.selectionMoveTime =
-        readRuleSetting(rules, "BoardGamePadSelectionMoveTime", d.selectionMoveTime, SettingRange::Positive);
+        readRuleSetting(rules, "BoardGamePadSelectionMoveTime", d.selectionMoveTime, BoardViewBounds::SECONDS);
     s.firstMoveDelayFactor = readRuleSetting(
-        rules, "BoardGamePadFirstMoveDelayFactor", d.firstMoveDelayFactor, SettingRange::NotNegative);
-    s.lockedMaxMovement = readRuleSetting(
-        rules, "BoardGamePadRowLockedMaxMovement", d.lockedMaxMovement, SettingRange::NotNegative);
+        rules, "BoardGamePadFirstMoveDelayFactor", d.firstMoveDelayFactor, BoardViewBounds::REPEATS);
+    s.lockedMaxMovement =
+        readRuleSetting(rules, "BoardGamePadRowLockedMaxMovement", d.lockedMaxMovement, BoardViewBounds::CELLS);
     return s;
 }
 

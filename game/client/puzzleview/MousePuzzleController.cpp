@@ -4,7 +4,7 @@
 #include "engine/core/MathUtil.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
-#include "game/shared/RuleSetting.h"
+#include "game/client/puzzleview/BoardViewBounds.h"
 #include "game/client/puzzleview/PuzzleControlContext.h"
 
 #include <algorithm>
@@ -26,17 +26,17 @@ MousePuzzleController::Settings readMouseSettings(const tamsic::util::ConfigFile
 {
     const MousePuzzleController::Settings d;
     MousePuzzleController::Settings s;
-    s.moveThreshold = readRuleSetting(rules, "BoardMouseMoveThreshold", d.moveThreshold, SettingRange::NotNegative);
-    s.moveSpeed = readRuleSetting(rules, "BoardMouseMoveSpeed", d.moveSpeed, SettingRange::Positive);
-    s.moveAcceleration =
-        readRuleSetting(rules, "BoardMouseMoveAcceleration", d.moveAcceleration, SettingRange::Positive);
+    s.moveThreshold = readRuleSetting(rules, "BoardMouseMoveThreshold", d.moveThreshold, BoardViewBounds::CELLS);
+    s.moveSpeed = readRuleSetting(rules, "BoardMouseMoveSpeed", d.moveSpeed, BoardViewBounds::SPEED);
+    s.moveAcceleration = readRuleSetting(rules, "BoardMouseMoveAcceleration", d.moveAcceleration, BoardViewBounds::POWER);
+    // Nothing uses it: any finite value will do.
     s.moveTightness = readRuleSetting(rules, "BoardMouseMoveTightness", d.moveTightness, SettingRange::Finite);
     s.quickSnapThreshold =
-        readRuleSetting(rules, "BoardMouseQuickSnapThreshold", d.quickSnapThreshold, SettingRange::NotNegative);
+        readRuleSetting(rules, "BoardMouseQuickSnapThreshold", d.quickSnapThreshold, BoardViewBounds::CELLS);
     s.lockedSnapThreshold =
-        readRuleSetting(rules, "BoardMouseLockedSnapThreshold", d.lockedSnapThreshold, SettingRange::NotNegative);
-    s.boardScale = readRuleSetting(rules, "BoardScale", d.boardScale, SettingRange::Finite);
-    s.boardOffset = readRuleSetting(rules, "BoardOffset", d.boardOffset, SettingRange::Finite);
+        readRuleSetting(rules, "BoardMouseLockedSnapThreshold", d.lockedSnapThreshold, BoardViewBounds::CELLS);
+    s.boardScale = readRuleSetting(rules, "BoardScale", d.boardScale, BoardViewBounds::SCALE);
+    s.boardOffset = readRuleSetting(rules, "BoardOffset", d.boardOffset, BoardViewBounds::OFFSET);
     return s;
 }
 

@@ -12,9 +12,9 @@
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "game/board/Board.h"
-#include "game/shared/RuleSetting.h"
 #include "game/client/puzzleview/BoardBlocks.h"
 #include "game/client/puzzleview/BoardSounds.h"
+#include "game/client/puzzleview/BoardViewBounds.h"
 #include "game/client/puzzleview/GfxBlockElement.h"
 #include "game/client/puzzleview/LineComboModels.h"
 #include "game/client/puzzleview/PuzzleContentSet.h"
@@ -44,11 +44,11 @@ PuzzleView::Settings readSettings(const tamsic::util::ConfigFile* rules)
     if (!rules)
         return s;
     const PuzzleView::Settings d;
-    s.boardScale = readRuleSetting(*rules, "BoardScale", d.boardScale, SettingRange::Finite);
-    s.boardOffset = readRuleSetting(*rules, "BoardOffset", d.boardOffset, SettingRange::Finite);
-    s.moveSnapTime = readRuleSetting(*rules, "BoardMoveSnapTime", d.moveSnapTime, SettingRange::Positive);
+    s.boardScale = readRuleSetting(*rules, "BoardScale", d.boardScale, BoardViewBounds::SCALE);
+    s.boardOffset = readRuleSetting(*rules, "BoardOffset", d.boardOffset, BoardViewBounds::OFFSET);
+    s.moveSnapTime = readRuleSetting(*rules, "BoardMoveSnapTime", d.moveSnapTime, BoardViewBounds::SECONDS);
     s.moveSnapAcceleration =
-        readRuleSetting(*rules, "BoardMoveSnapAcceleration", d.moveSnapAcceleration, SettingRange::Positive);
+        readRuleSetting(*rules, "BoardMoveSnapAcceleration", d.moveSnapAcceleration, BoardViewBounds::POWER);
     return s;
 }
 

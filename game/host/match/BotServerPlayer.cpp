@@ -8,7 +8,6 @@
 #include "game/host/match/BotController.h"
 #include "game/host/match/BotControllerFactory.h"
 #include "game/host/match/GameServer.h"
-#include "game/host/match/RoundRules.h"
 
 #include <algorithm>
 
@@ -25,8 +24,7 @@ BotServerPlayer::BotServerPlayer(GameServer& server, const tamsic::util::ConfigF
       m_gameRules(&gameRules),
       m_aiSettings(&aiSettings),
       m_difficulty(difficulty),
-      m_tutorial(role == Role::Tutorial),
-      m_starLife(RoundRules::readStarDuration(gameRules, 15.0f))
+      m_tutorial(role == Role::Tutorial)
 {
     if (const auto& factory = server.getBotControllerFactory())
         factory->connectAbilities(*this, m_abilityConnections);
@@ -121,7 +119,7 @@ void BotServerPlayer::fireMissile()
 void BotServerPlayer::addStarTimers(std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i)
-        m_pendingStars.push_back(m_starLife);
+        m_pendingStars.push_back(getStarDuration());
 }
 
 void BotServerPlayer::updateStarTimers(float dt)

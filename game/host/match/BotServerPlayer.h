@@ -51,7 +51,7 @@ public:
     virtual void setFiringEnabled(bool enabled);
     virtual void fireMissile();
 
-    // Stars a star generator gave the bot, each living for the rules' star time.
+    // Stars a star generator gave the bot, each living for the round's star time, as a board's star does.
     void addStarTimers(std::int32_t count);
     void updateStarTimers(float dt);
     // Draws for each star from the oldest; the first draw below the chance uses that star.
@@ -74,7 +74,6 @@ private:
     const tamsic::util::ConfigFile* m_aiSettings;
     std::int32_t m_difficulty;
     bool m_tutorial;
-    float m_starLife;
     float m_botPlayTime = 0.0f;
     std::vector<float> m_pendingStars;
     std::shared_ptr<BotController> m_controller;

@@ -81,8 +81,18 @@ GameServer::GameServer(
         [this](ServerPlayer& sender, const PlayerChangeReadyRequestPayload& request) {
             onPlayerChangeReadyRequest(sender, request);
         });
-    addRequestHandler<PlayerKickRequestPayload>(RequestRight::HostPlayer, "GameServer::onPlayerKickRequest()",
-        [this](ServerPlayer&, const PlayerKickRequestPayload& request) { onPlayerKickRequest(request); });
+    // A kick asked by a player who is not the host has a line of its own, a Trace, before the request is read.
+    addRequestHandler(msg::Game_PlayerKickRequest, RequestRight::AnyPlayer, "GameServer::onPlayerKickRequest()",
+        [this](ServerPlayer& sender, const NetworkMessage& message) {
+            if (&sender != m_hostPlayer) {
+                log(LogLevel::Trace,
+                    "GameServer::onPlayerKickRequest() -  Invalid kick request, request from non host player.");
+                return;
+            }
+            PlayerKickRequestPayload request;
+            if (readClientRequest(message, request, "GameServer::onPlayerKickRequest()"))
+                onPlayerKickRequest(request);
+        });
     m_connections.push_back(m_session->playerLeft.connect(this, &GameServer::onSessionPlayerLeft));
     m_connections.push_back(m_session->gameStarted.connect(this, &GameServer::onSessionGameStarted));
 

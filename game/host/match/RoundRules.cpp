@@ -16,7 +16,10 @@ RoundRules RoundRules::read(const tamsic::util::ConfigFile& rules)
     out.startResources[1] = std::clamp(rules.getValue("StartResourcesBoost", 0), 0, START_RESOURCE_MAX);
     out.startResources[2] = std::clamp(rules.getValue("StartResourcesDefense", 0), 0, START_RESOURCE_MAX);
     out.startResources[3] = std::clamp(rules.getValue("StartResourcesDisrupt", 0), 0, START_RESOURCE_MAX);
-    out.starDuration = readStarDuration(rules, 10.0f);
+    // A round's reset carries whole seconds, so a star lasts a second at the least, and at the most as
+    // long as a permanent star.
+    out.starDuration =
+        rules.getValueInRange("BoardStarElementDuration", DEFAULT_STAR_DURATION, 1.0f, Board::PERMANENT_STAR_DURATION);
     // Each board value is held to what a board runs with: one it cannot use is refused here, with the
     // file's out-of-range line, rather than by every board built with it.
     out.board.width = rules.getValueInRange("BoardWidth", 6, 1, Board::MAX_SIDE);
@@ -30,13 +33,6 @@ RoundRules RoundRules::read(const tamsic::util::ConfigFile& rules)
     out.board.chainsEnabled = rules.getValue("BoardChainsEnabled", true);
     out.lineComboMultiplier = rules.getValue("BoardLineComboMultiplier", 2.0f);
     return out;
-}
-
-float RoundRules::readStarDuration(const tamsic::util::ConfigFile& rules, float defaultValue)
-{
-    // A round's reset carries whole seconds, so a star lasts a second at the least, and at the most as
-    // long as a permanent star.
-    return rules.getValueInRange("BoardStarElementDuration", defaultValue, 1.0f, Board::PERMANENT_STAR_DURATION);
 }
 
 } // namespace qv

@@ -21,8 +21,9 @@ struct RoundRules {
     std::int32_t startShield = 100;
     // Attack, boost, defence and disrupt.
     std::array<std::int32_t, 4> startResources{};
-    // Seconds a star element lasts on the board.
-    float starDuration = 10.0f;
+    // Seconds a star element lasts on the board, and for a bot.
+    static constexpr float DEFAULT_STAR_DURATION = 10.0f;
+    float starDuration = DEFAULT_STAR_DURATION;
     BoardSettings board;
     // The scoring keys of the rules' board block, kept with the board they describe. The host scores
     // with the scoring settings, which read the same keys themselves.
@@ -30,8 +31,6 @@ struct RoundRules {
     float lineComboMultiplier = 2.0f;
 
     static RoundRules read(const tamsic::util::ConfigFile& rules);
-    // The rules' star time, held to what a board takes, as the host's rules and each bot read it.
-    static float readStarDuration(const tamsic::util::ConfigFile& rules, float defaultValue);
 };
 
 } // namespace qv

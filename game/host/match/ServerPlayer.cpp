@@ -130,7 +130,7 @@ ServerPlayer::ServerPlayer(GameServer& server, const tamsic::util::ConfigFile& c
     std::int32_t globeSlot, Kind kind)
     : Player(std::move(name), acquirePlayerId(), globeSlot, Seat::Guest, kind), m_server(&server), m_config(&config)
 {
-    resetRoundState(0, 0);
+    resetRoundState(tamsic::util::truncateToInt32(RoundRules::DEFAULT_STAR_DURATION), 0);
 }
 
 ServerPlayer::~ServerPlayer()
@@ -416,6 +416,7 @@ void ServerPlayer::resetRoundState(std::int32_t starDuration, std::int32_t flags
     Player::resetState();
     m_roundActive = false;
     setStateFlags(flags);
+    m_starDuration = static_cast<float>(starDuration);
 
     m_idleTimes.fill(0.0f);
     m_starTimers.clear();

@@ -10,6 +10,7 @@
 #include "game/board/Board.h"
 #include "game/board/BoardChecksum.h"
 #include "game/board/BoardCombo.h"
+#include "game/host/match/RoundRules.h"
 
 #include <array>
 #include <cstdint>
@@ -127,6 +128,9 @@ public:
     void resetRoundState(std::int32_t starDuration, std::int32_t flags);
     void resetForRound(std::int32_t starDuration, std::int32_t flags);
     bool isRoundActive() const { return m_roundActive; }
+    // Seconds a star lasts this round, as the last reset gave it: on his board, or for a bot, which has
+    // none, in his own reckoning. Before any reset, the rules' default.
+    float getStarDuration() const { return m_starDuration; }
 
     // The server board's signals.
     void onBoardCombo(const ComboList& combos, std::int32_t chainCount);
@@ -224,6 +228,7 @@ private:
     tamsic::util::Timer m_lockResponseTimer{LOCK_RESPONSE_TIME};
     std::int32_t m_starQueueCounter = 0;
     bool m_fillExpected = false;
+    float m_starDuration = RoundRules::DEFAULT_STAR_DURATION;
     std::vector<std::pair<std::int32_t, std::int32_t>> m_expectedStarRegions;
     std::optional<std::pair<std::int32_t, std::int32_t>> m_placedStarRegion;
     // The client's board raises the completion once more as it clears the region, and its queue sends

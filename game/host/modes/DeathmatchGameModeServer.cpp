@@ -308,6 +308,11 @@ void DeathmatchGameModeServer::update(float dt)
                 stats->update(dt);
     }
     DefaultGameModeServer::update(dt);
+    // The mode's update ends the host's step: every fall of the step (a client's message, the drain, an
+    // ability) has come, and sudden death's places tell the steps apart.
+    if (isRoundRunning())
+        if (DeathmatchGameModeStats* const stats = deathmatchStats())
+            stats->endStep();
 }
 
 // ---- the match timer and sudden death ----

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 
 using namespace tamsic;
 using namespace tamsic::util;
@@ -25,7 +26,8 @@ std::wstring missingWarning(const std::string& key, const std::string& file, con
 
 TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
 {
-    testsupport::writeFileInPlace("typed.cfg", "half = 0.5\nthree = 3\nflag = true\noff = false\nname = 'Ann'\nword = 'seven'\n");
+    testsupport::writeFileInPlace("typed.cfg", "half = 0.5\nthree = 3\nflag = true\noff = false\nname = 'Ann'\nword = 'seven'\n"
+                                               "hugeFraction = 2147483647.9\nlowFraction = -2147483648.5\n");
     LogCapture capture;
     const ConfigFile config("typed.cfg");
 
@@ -42,6 +44,8 @@ TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
 
     // A value that is there but not of the type says what it is not; only an absent one is not found.
     EXPECT_EQ(config.getValue("half", 5), 5);
+    EXPECT_EQ(config.getValue("hugeFraction", 5), 5);
+    EXPECT_EQ(config.getValueInRange("lowFraction", 5, INT32_MIN, INT32_MAX), 5);
     EXPECT_EQ(config.getValue("word", 5), 5);
     EXPECT_EQ(config.getValue("word", 0.5f), 0.5f);
     EXPECT_EQ(config.getValue("name", true), true);
@@ -50,6 +54,11 @@ TEST(ConfigFileTest, TypedGettersConvertTheWholeTextOrWarnAndDefault)
     EXPECT_EQ(capture.at(LogLevel::Warning),
         (std::vector<std::wstring>{
             L"Config value not a whole number: \"half\" in config file: typed.cfg value: 0.5 using default value: 5",
+            // Not whole, whatever its size.
+            L"Config value not a whole number: \"hugeFraction\" in config file: typed.cfg value: 2147483647.9 using "
+            L"default value: 5",
+            L"Config value not a whole number: \"lowFraction\" in config file: typed.cfg value: -2147483648.5 using "
+            L"default value: 5",
             L"Config value not a number: \"word\" in config file: typed.cfg value: seven using default value: 5",
             L"Config value not a number: \"word\" in config file: typed.cfg value: seven using default value: 0.5",
             L"Config value not a boolean: \"name\" in config file: typed.cfg value: Ann using default value: 1",
@@ -323,4 +332,26 @@ TEST(ConfigFileTest, SaveFailsWhenTheFileCannotBeWritten)
     EXPECT_FALSE(config.save());
     ConfigFile unnamed;
     EXPECT_FALSE(unnamed.save());
+}
+
+// Saving writes every number back as it was read, the signs of a zero and of a NaN included, whatever
+// else the file holds, so that loading the saved file gives the same texts. (Lua keeps one constant for
+// a zero of either sign in a file, and gives 0/0 the sign of this machine's division.)
+TEST(ConfigFileTest, SavedNumbersReadBackWithTheirSigns)
+{
+    testsupport::writeFileInPlace("signs.cfg", "zero = 0\nnegatedNaN = -(0/0)\nquotient = 0/0\nminusOne = -1\n");
+    std::map<std::string, std::string> read;
+    {
+        ConfigFile config("signs.cfg");
+        config.setValue("minusZero", -0.0f);
+        for (const std::string key : {"zero", "minusZero", "negatedNaN", "quotient", "minusOne"})
+            read[key] = config.getValue(key, std::string());
+        ASSERT_TRUE(config.save());
+    }
+    EXPECT_EQ(read["minusZero"], "-0");
+    EXPECT_EQ(read["zero"], "0");
+    EXPECT_NE(read["negatedNaN"], read["quotient"]);
+    const ConfigFile saved("signs.cfg");
+    for (const auto& [key, text] : read)
+        EXPECT_EQ(saved.getValue(key, std::string()), text) << key;
 }

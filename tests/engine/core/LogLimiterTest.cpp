@@ -101,6 +101,16 @@ TEST_F(LogLimiterTest, LinesOfAnUnattributedScopeWithinASourcesAreAllWrittenAndC
         (std::vector<std::wstring>{L"Server::onJoin() - joined - 1 line from joiner dropped"}));
 }
 
+namespace {
+
+// A name of letters only, one for each number below 676: the numbers in a line are values, not its reason.
+std::wstring letters(std::size_t i)
+{
+    return {static_cast<wchar_t>(L'a' + i / 26), static_cast<wchar_t>(L'a' + i % 26)};
+}
+
+} // namespace
+
 TEST_F(LogLimiterTest, ReasonsBeyondASourcesShareShareOneAndTheLimiterTellsWhatItHeldWhenItGoes)
 {
     std::uint32_t now = 0;
@@ -109,19 +119,52 @@ TEST_F(LogLimiterTest, ReasonsBeyondASourcesShareShareOneAndTheLimiterTellsWhatI
         const auto scope = limiter.scope(L"wild");
         for (std::size_t i = 0; i < LogLimiter::MAX_REASONS + 50; ++i)
             for (int twice = 0; twice < 2; ++twice)
-                log(LogLevel::Warning, L"Server::onName() - unknown name '", i, L"' dropped");
+                log(LogLevel::Warning, L"Server::onName() - unknown name '", letters(i), L"' dropped");
         // Each reason within the share once; of all beyond it, one line.
         EXPECT_EQ(m_log.lines().size(), LogLimiter::MAX_REASONS + 1);
         m_log.clear();
     }
     std::size_t held = 0;
     for (const auto& line : m_log.lines()) {
-        const std::size_t count = line.message.rfind(L" - ");
-        ASSERT_NE(count, std::wstring::npos) << line.message;
-        held += std::stoul(line.message.substr(count + 3));
+        const std::size_t named = line.message.rfind(L" - ");
+        held += std::stoul(named == std::wstring::npos ? line.message : line.message.substr(named + 3));
     }
     // Every line of the flood was written or counted.
     EXPECT_EQ(held + LogLimiter::MAX_REASONS + 1, 2 * (LogLimiter::MAX_REASONS + 50));
+}
+
+// A count says what it counts: a line's own reason, whatever the numbers in it, or the reasons beyond
+// the source's share, as other reasons, never one reason with the count of others.
+TEST_F(LogLimiterTest, ALinesCountNamesTheReasonItCountsAndTheRestAreOtherReasons)
+{
+    const auto flood = [this] {
+        const auto scope = m_limiter.scope(L"host");
+        for (int place = 0; place < 100; ++place)
+            log(LogLevel::Error, L"Client::onRoundEnded() - place ", place, L" out of range, message dropped");
+        for (std::size_t i = 0; i < LogLimiter::MAX_REASONS + 50; ++i)
+            log(LogLevel::Error, L"Client::onName() - unknown name '", letters(i), L"' dropped");
+    };
+    flood();
+    // The places are one reason, the first 15 names the others of the share; the rest one line.
+    EXPECT_EQ(m_log.at(LogLevel::Error).size(), LogLimiter::MAX_REASONS + 1);
+    EXPECT_EQ(m_log.at(LogLevel::Error).front(), L"Client::onRoundEnded() - place 0 out of range, message dropped");
+
+    m_log.clear();
+    m_now += LogLimiter::INTERVAL_MILLISECONDS;
+    flood();
+    const std::vector<std::wstring> lines = m_log.at(LogLevel::Error);
+    ASSERT_EQ(lines.size(), LogLimiter::MAX_REASONS + 1);
+    EXPECT_EQ(lines.front(),
+        L"Client::onRoundEnded() - place 0 out of range, message dropped (99 more like it from host dropped before)");
+    EXPECT_EQ(lines.back(), L"Client::onName() - unknown name 'ap' dropped (50 lines of other reasons from host "
+                            L"dropped before)");
+
+    m_log.clear();
+    m_now += LogLimiter::INTERVAL_MILLISECONDS;
+    m_limiter.flushDue();
+    EXPECT_EQ(m_log.at(LogLevel::Error),
+        (std::vector<std::wstring>{L"50 lines of other reasons from host dropped",
+            L"Client::onRoundEnded() - place # out of range, message dropped - 99 lines from host dropped"}));
 }
 
 // A limiter that bounds Warning and above lets the lower levels through whole, and bounds the rest as

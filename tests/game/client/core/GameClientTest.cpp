@@ -10,6 +10,7 @@
 #include "game/host/match/ServerPlayer.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/shared/GameMessages.h"
+#include "game/shared/GameRoundEndedPayload.h"
 #include "game/shared/Player.h"
 #include "game/puzzle/PuzzleModel.h"
 #include "support/LogCapture.h"
@@ -433,6 +434,54 @@ TEST_F(GameClientTest, AHostsFloodOfSpoiledMessagesWritesOneLineASecondPerReason
     const std::wstring rest = L" - " + std::to_wstring(FLOOD - 1) + L" lines from the host dropped";
     EXPECT_EQ(log.at(LogLevel::Error), std::vector<std::wstring>{roundEnd + rest});
     EXPECT_EQ(log.at(LogLevel::Warning), std::vector<std::wstring>{leave + rest});
+}
+
+// A hostile host's round ends hold a different number in each refusal: more round counts below zero
+// than a joiner keeps reasons, and among them a hundred places 0. Each refusal is one reason whatever its
+// numbers, so both show by name, and each count is of its own reason.
+TEST_F(GameClientTest, AJoinersRefusalsOfRoundEndsAreCountedByReasonWhateverTheirNumbers)
+{
+    qv::DeathmatchGameModeStats stats;
+    other->addMessageHandler(qv::msg::Game_GameRoundEnded, [this, &stats](const NetworkMessage& message) {
+        static_cast<void>(qv::acceptHostPayload(
+            stats.readRoundEnded(message, *other), "BaseGameModeClient::onRoundEnded()", LogLevel::Error));
+    });
+    const auto connection = host->server.getSession()->findPlayerByName(L"Other");
+    const auto sendRoundEnd = [&](std::int32_t roundCount, std::int32_t place) {
+        qv::DeathmatchRoundEndedPayload payload;
+        payload.roundCount = roundCount;
+        qv::RoundPlayerStatsRecord<qv::RoundStatsForm::Deathmatch> part;
+        part.id = bot->getId();
+        part.record.name = L"Bot";
+        part.record.place = place;
+        payload.players = {part};
+        host->server.getSession()->sendGameMessageToPlayer(*connection, qv::makeMessage(payload), GameServer::SEND_MODE);
+    };
+    constexpr int BELOW_ZERO = 2900;
+    constexpr int PLACES = 100;
+    // The places come once the round counts alone would have filled the reasons a joiner keeps.
+    constexpr int FIRST_PLACE = static_cast<int>(tamsic::util::LogLimiter::MAX_REASONS);
+    LogCapture log(LogLevel::Error);
+    for (int i = 0; i < BELOW_ZERO; ++i) {
+        sendRoundEnd(-1 - i, 1);
+        if (i >= FIRST_PLACE && i < FIRST_PLACE + PLACES)
+            sendRoundEnd(0, 0);
+    }
+    NetworkMessage fence(qv::msg::Game_MaxNumPlayersChanged);
+    fence.writeInt32(5);
+    host->server.getSession()->sendGameMessageToPlayer(*connection, fence, GameServer::SEND_MODE);
+    ASSERT_TRUE(pumpUntil([&] { return other->getMaxNumPlayers() == 5; }));
+    const std::wstring handler = L"BaseGameModeClient::onRoundEnded() - ";
+    EXPECT_EQ(log.at(LogLevel::Error),
+        (std::vector<std::wstring>{handler + L"roundCount -1 below zero, message dropped",
+            handler + L"place 0 out of range, message dropped"}));
+
+    log.clear();
+    logTime += tamsic::util::LogLimiter::INTERVAL_MILLISECONDS;
+    other->update(STEP);
+    EXPECT_EQ(log.at(LogLevel::Error),
+        (std::vector<std::wstring>{handler + L"place # out of range, message dropped - 99 lines from the host dropped",
+            handler + L"roundCount -# below zero, message dropped - 2899 lines from the host dropped"}));
 }
 
 TEST_F(GameClientTest, KicksOfAnotherPlayerAndOfTheLocalOne)

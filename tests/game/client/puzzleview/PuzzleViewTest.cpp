@@ -475,6 +475,14 @@ TEST_F(PuzzleViewTest, SettingsOutOfRangeGiveTheirDefaultsWithAWarning)
         {"BoardMoveSnapTime", 0.5f, true},    {"BoardMoveSnapTime", 0.0f, false},
         {"BoardMoveSnapTime", -1.0f, false},  {"BoardMoveSnapAcceleration", 3.0f, true},
         {"BoardMoveSnapAcceleration", 0.0f, false},
+        // No board is shown or snaps with a value past its bounds: huge ones above all.
+        {"BoardScale", 160.0f, true},         {"BoardScale", 0.0f, false},
+        {"BoardScale", 2147483648.0f, false}, {"BoardScale", 1e30f, false},
+        {"BoardOffset", -160.0f, true},       {"BoardOffset", 2147483648.0f, false},
+        {"BoardOffset", -1e30f, false},       {"BoardMoveSnapTime", 10.0f, true},
+        {"BoardMoveSnapTime", 2147483648.0f, false}, {"BoardMoveSnapTime", 1e30f, false},
+        {"BoardMoveSnapAcceleration", 10.0f, true}, {"BoardMoveSnapAcceleration", 2147483648.0f, false},
+        {"BoardMoveSnapAcceleration", 1e30f, false},
     };
     for (const auto& c : cases) {
         tamsic::util::ConfigFile& rules = m_systems.rules;

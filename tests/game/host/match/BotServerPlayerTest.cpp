@@ -86,13 +86,24 @@ TEST(BotServerPlayerTest, StarsLiveTheirTimeAndAreUsedOldestFirstByChance)
     EXPECT_TRUE(bot->useStarWithChance(1.0f));
     EXPECT_EQ(bot->getNumPendingStars(), 2u);
 
-    // The default star life is 15 s; one more star added later outlives the first two.
-    bot->updateStarTimers(10.0f);
+    // Before any round a star lives the rules' default star time, 10 s; one more star added later
+    // outlives the first two.
+    bot->updateStarTimers(6.0f);
     bot->addStarTimers(1);
-    bot->updateStarTimers(4.9f);
+    bot->updateStarTimers(3.9f);
     EXPECT_EQ(bot->getNumPendingStars(), 3u);
     bot->updateStarTimers(0.1f);
     EXPECT_EQ(bot->getNumPendingStars(), 1u);
+    bot->updateStarTimers(6.0f);
+    EXPECT_EQ(bot->getNumPendingStars(), 0u);
+    // A round's reset gives the round's star time, as it gives a board's.
+    bot->resetForRound(4, 0);
+    bot->addStarTimers(1);
+    bot->updateStarTimers(3.9f);
+    EXPECT_EQ(bot->getNumPendingStars(), 1u);
+    bot->updateStarTimers(0.1f);
+    EXPECT_EQ(bot->getNumPendingStars(), 0u);
+    bot->addStarTimers(1);
     bot->resetState();
     EXPECT_EQ(bot->getNumPendingStars(), 0u);
     EXPECT_FALSE(bot->useStarWithChance(1.0f));

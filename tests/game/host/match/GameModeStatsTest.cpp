@@ -301,9 +301,9 @@ TEST(GameModeStatsTest, PlacesAsOneTable)
                 h.bots[0]->setInSuddenDeath(true);
                 h.bots[1]->setInSuddenDeath(true);
                 h.stats.setSuddenDeath();
-                h.stats.update(STEP);
+                h.stats.endStep();
                 h.bots[0]->setHealth(0);
-                h.stats.update(STEP);
+                h.stats.endStep();
             },
             {2, 1, 3}},
         {"two falls in one step of sudden death share their place", 4,
@@ -311,9 +311,9 @@ TEST(GameModeStatsTest, PlacesAsOneTable)
                 for (int i = 0; i < 3; ++i)
                     h.bots[static_cast<std::size_t>(i)]->setInSuddenDeath(true);
                 h.stats.setSuddenDeath();
-                h.stats.update(STEP);
+                h.stats.endStep();
                 h.kill(0, 2);
-                h.stats.update(STEP);
+                h.stats.endStep();
                 // A kills B, and falls himself in the same step (a drain).
                 h.kill(0, 1);
                 h.bots[0]->setHealth(0);
@@ -325,9 +325,9 @@ TEST(GameModeStatsTest, PlacesAsOneTable)
                     h.bots[static_cast<std::size_t>(i)]->setInSuddenDeath(true);
                 h.stats.setSuddenDeath();
                 h.kill(0, 2);
-                h.stats.update(STEP);
+                h.stats.endStep();
                 h.kill(1, 2);
-                h.stats.update(STEP);
+                h.stats.endStep();
                 h.kill(0, 1);
             },
             {1, 2, 3}},

@@ -282,8 +282,15 @@ TEST_F(GameServerTest, KicksOnlyFromTheHostPlayer)
     LogCapture log;
     other.send(qv::msg::Game_PlayerKickRequest, kick(bot->getId()));
     ASSERT_TRUE(pumpUntil([&] {
-        return contains(log.at(LogLevel::Error), L"GameServer::onPlayerKickRequest() - invalid request, player is not host.");
+        return contains(log.at(LogLevel::Trace),
+            L"GameServer::onPlayerKickRequest() -  Invalid kick request, request from non host player.");
     }));
+    // Asking is no fault: no line of it above a Trace.
+    for (const auto& line : log.lines()) {
+        if (line.message.find(L"onPlayerKickRequest") != std::wstring::npos) {
+            EXPECT_EQ(line.level, LogLevel::Trace) << std::string(line.message.begin(), line.message.end());
+        }
+    }
     EXPECT_EQ(host.server.getNumPlayers(), 3u);
 
     // A bot: announced, handed to the mode, out of the list and the session's count.

@@ -6,6 +6,7 @@
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
+#include "game/host/match/RoundRules.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardFillAction.h"
 #include "game/board/Board.h"
@@ -70,15 +71,19 @@ struct Deathmatch {
         match.mode->setMatchSettings(easyBots, 0, 0);
     }
 
-    bool start()
+    // With a third client, he plays as "Third" too.
+    bool start(Client* third = nullptr)
     {
-        if (!match.join(own, L"Own", true) || !match.join(other, L"Other") || !match.startGame(own))
+        if (!match.join(own, L"Own", true) || !match.join(other, L"Other")
+            || (third != nullptr && !match.join(*third, L"Third")) || !match.startGame(own))
             return false;
         a = match.player(L"Own");
         b = match.player(L"Other");
+        c = third != nullptr ? match.player(L"Third") : nullptr;
         // Past every player's round countdown.
         return match.advanceUntil(10.0f, [this] {
-            return hasFlags(a, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS) && hasFlags(b, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS);
+            return hasFlags(a, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS) && hasFlags(b, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS)
+                && (c == nullptr || hasFlags(c, qv::DEFAULT_ACTIVE_PLAYER_STATE_FLAGS));
         });
     }
 
@@ -106,6 +111,7 @@ struct Deathmatch {
     Client other;
     ServerPlayer* a = nullptr;
     ServerPlayer* b = nullptr;
+    ServerPlayer* c = nullptr;
 };
 
 std::size_t respawnsOf(const Client& client, std::uint8_t id)
@@ -602,6 +608,87 @@ TEST(DeathmatchGameModeServerTest, SuddenDeathEndsWithOneOrNoPlayerLeft)
     ASSERT_TRUE(dm.match.advanceUntil(1.0f, [&] { return mode.getPhase() == MatchPhase::RoundRecord; }));
 }
 
+// Three tied at time-up play sudden death through the host's own steps, to the round end a joiner
+// receives: the survivor first, then the last to fall; those who fell in one of the host's steps share a
+// place, and a city drained to nothing without a killing blow is placed by when it fell.
+TEST(DeathmatchGameModeServerTest, SuddenDeathPlacesEveryFallByTheHostsStepItCameIn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Deathmatch&)> play;
+        // Of Own, Other and Third.
+        std::array<std::int32_t, 3> places;
+    };
+    // The drain's next share takes a city of 10 health to nothing.
+    const auto drainNext = [](Deathmatch& dm, std::vector<ServerPlayer*> drained) {
+        for (ServerPlayer* const player : drained)
+            player->setHealth(10);
+        ASSERT_TRUE(dm.match.advanceUntil(11.0f, [&] { return drained.front()->isDead(); }));
+    };
+    const Case cases[] = {
+        {"killing blows ten seconds apart, the last to fall first",
+            [](Deathmatch& dm) {
+                dm.kill(dm.b, dm.a);
+                dm.match.advance(10.0f);
+                dm.kill(dm.c, dm.a);
+            },
+            {1, 3, 2}},
+        {"two killing blows in one step share a place",
+            [](Deathmatch& dm) {
+                dm.kill(dm.b, dm.a);
+                dm.kill(dm.c, dm.a);
+            },
+            {1, 2, 2}},
+        {"a city drained after a killing blow",
+            [&](Deathmatch& dm) {
+                dm.kill(dm.c, dm.a);
+                dm.match.advance(1.0f);
+                drainNext(dm, {dm.b});
+            },
+            {1, 2, 3}},
+        {"a city drained before a killing blow",
+            [&](Deathmatch& dm) {
+                drainNext(dm, {dm.b});
+                dm.match.advance(1.0f);
+                dm.kill(dm.c, dm.a);
+            },
+            {1, 3, 2}},
+        {"two cities drained in one step share the first place",
+            [&](Deathmatch& dm) {
+                dm.kill(dm.c, dm.a);
+                dm.match.advance(1.0f);
+                drainNext(dm, {dm.a, dm.b});
+            },
+            {1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deathmatch dm(20.0f, [](tamsic::util::ConfigFile& rules) { rules.setValue("SuddenDeathMinHealth", 0); });
+        Client third;
+        ASSERT_TRUE(dm.start(&third));
+        // No kills: all three are tied at time-up.
+        ASSERT_TRUE(dm.match.advanceUntil(40.0f, [&] { return dm.match.mode->isSuddenDeath(); }));
+        for (Client* const client : {&dm.own, &dm.other, &third})
+            client->send(qv::msg::Game_SuddenDeathStartedClient, [](NetworkMessage&) {});
+        ASSERT_TRUE(dm.match.pumpUntil([&] { return hasFlags(dm.a, 7) && hasFlags(dm.b, 7) && hasFlags(dm.c, 7); }));
+
+        c.play(dm);
+        // The host's own score board and a joiner's read the same round end.
+        for (Client* const viewer : {&dm.own, &dm.other}) {
+            ASSERT_TRUE(dm.match.advanceUntil(1.0f, [&] { return viewer->last("Game_GameRoundEnded") != nullptr; }));
+            qv::DeathmatchGameModeStats board;
+            ASSERT_TRUE(board.readRoundEnded(*viewer->last("Game_GameRoundEnded"), dm.match.server).isValid());
+            std::array<std::int32_t, 3> places{};
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                qv::PlayerRecord record;
+                ASSERT_TRUE(board.getPlayerRecord(std::array{dm.a, dm.b, dm.c}[i]->getId(), record));
+                places[i] = record.place;
+            }
+            EXPECT_EQ(places, c.places);
+        }
+    }
+}
+
 TEST(DeathmatchGameModeServerTest, TheHostTakesTheBoardFillsItsClientsMakeForTheChallengeTheRespawnAndSuddenDeath)
 {
     Deathmatch dm(20.0f);
@@ -642,6 +729,25 @@ TEST(DeathmatchGameModeServerTest, TheHostTakesTheBoardFillsItsClientsMakeForThe
         }
         dm.match.advance(STEP);
     }
+}
+
+// A star time the rules refuse is read once, with one line, and its one default holds for the boards
+// and the bots alike.
+TEST(DeathmatchGameModeServerTest, ARefusedStarTimeGivesBoardsAndBotsTheOneDefault)
+{
+    testsupport::LogCapture log;
+    Deathmatch dm(60.0f, [](tamsic::util::ConfigFile& rules) { rules.setValue("BoardStarElementDuration", 1e7f); }, 2);
+    ASSERT_TRUE(dm.start());
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Config value out of range: \"BoardStarElementDuration\""), 1u);
+    EXPECT_EQ(dm.a->getBoard()->getStarDuration(), qv::RoundRules::DEFAULT_STAR_DURATION);
+    auto* const bot = dynamic_cast<qv::BotServerPlayer*>(dm.bot());
+    ASSERT_NE(bot, nullptr);
+    // A star a generator gives him now lives what a board's does, and no longer.
+    bot->addStarTimers(1);
+    bot->updateStarTimers(qv::RoundRules::DEFAULT_STAR_DURATION - 0.1f);
+    EXPECT_GE(bot->getNumPendingStars(), 1u);
+    bot->updateStarTimers(0.2f);
+    EXPECT_EQ(bot->getNumPendingStars(), 0u);
 }
 
 TEST(DeathmatchGameModeServerTest, SessionValuesAndTheBotsSettings)
@@ -746,8 +852,8 @@ void expectOneLineASecondAndEveryOneCounted(Deathmatch& dm, const testsupport::L
 
 } // namespace
 
-// A joined client that floods the host with requests it may not make (a restart and a round start
-// from a player who is not the host, board actions outside a round) gets at most one line a second
+// A joined client that floods the host with requests it may not make (a restart, a round start and a
+// kick from a player who is not the host, board actions outside a round) gets at most one line a second
 // for each, and every one of them is still counted: on the lines that go through and once he is gone.
 TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceASecondWithItsCount)
 {
@@ -761,6 +867,7 @@ TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceA
         dm.other.send(qv::msg::Game_GameRestartRequest, [](NetworkMessage&) {});
         dm.other.send(qv::msg::Game_GameRoundStartRequest, [](NetworkMessage&) {});
         dm.other.send(qv::msg::Game_PlayerBoardAction, [](NetworkMessage& m) { m.writeInt32(7); });
+        dm.other.send(qv::msg::Game_PlayerKickRequest, [](NetworkMessage& m) { m.writeInt8(0); });
     }
     // The ready request comes after the flood on the same ordered channel.
     dm.match.ready(dm.other);
@@ -771,6 +878,7 @@ TEST(DeathmatchGameModeServerTest, AFloodOfBadRequestsFromOneClientIsLoggedOnceA
         L"BaseGameModeServer::onGameRestartRequest() - invalid request, player is not host.",
         L"BaseGameModeServer::onGameRoundStartRequest() - invalid request, player is not host.",
         L"GameServer::onPlayerBoardAction() - board action outside a running round dropped",
+        L"GameServer::onPlayerKickRequest() -  Invalid kick request, request from non host player.",
     };
     expectOneLineASecondAndEveryOneCounted(dm, log, reasons, seconds, FLOOD);
 }
