@@ -6,6 +6,7 @@
 #include "engine/core/TextConversion.h"
 #include "platform/net/DatabaseRequest.h"
 #include "platform/net/Transport.h"
+#include "platform/net/WaitingBound.h"
 #include "platform/os/Clock.h"
 #include "tools/masterserver/MasterServer.h"
 #include "tools/masterserver/OrderFlooder.h"
