@@ -97,8 +97,8 @@ bool Transport::startup(std::uint32_t maxConnections, std::uint16_t port, const 
         return false;
     m_host->intercept = &interceptOfflineDatagram;
     m_host->maximumPacketSize = MAX_PACKET_SIZE;
-    if (m_maxWaitingBytes > 0)
-        m_host->maximumWaitingData = m_maxWaitingBytes;
+    if (m_waitingBound.getMaxWaitingBytes() > 0)
+        m_host->maximumWaitingData = m_waitingBound.getMaxWaitingBytes();
     enet_socket_set_option(m_host->socket, ENET_SOCKOPT_BROADCAST, 1);
     enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, RECEIVE_BUFFER_BYTES);
     m_slots.clear();
@@ -278,6 +278,14 @@ void Transport::holdBack(const Endpoint& remote, std::uint32_t ms)
     Slot& slot = m_slots[static_cast<std::size_t>(index)];
     slot.heldSince = m_time;
     slot.heldMs = ms;
+}
+
+bool Transport::withinConnectionBounds(const std::uint8_t* data, std::size_t length)
+{
+    const auto peerId = static_cast<std::uint16_t>(((data[0] << 8) | data[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    if (!m_waitingBound.isActive() || peerId >= m_host->peerCount)
+        return true;
+    return m_waitingBound.admit(m_host->peers[peerId], m_slots[peerId].bound, data, length, m_time);
 }
 
 bool Transport::send(const std::uint8_t* data, std::size_t length, Reliability reliability, std::uint8_t channel,

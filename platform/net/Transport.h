@@ -5,6 +5,7 @@
 #include "platform/net/OutgoingPacket.h"
 #include "platform/net/Packet.h"
 #include "platform/net/Reliability.h"
+#include "platform/net/WaitingBound.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,12 +62,17 @@ public:
     void setMaximumIncomingConnections(std::uint32_t count) { m_maxIncoming = count; }
     // What one connection's packets may hold inside ENet before a service hands them out (held out of
     // order behind a lost datagram, or not handed out yet), set before startup; a packet held out of
-    // order counts with what ENet keeps for it besides its bytes, a few hundred bytes. Past it, ENet
-    // takes nothing more from that connection and leaves its sender to send it again later, but for
-    // the packet the held ones wait for; one packet is always taken when nothing waits, if it is no
-    // larger than the bound (a larger one never is). What a service has handed out and the caller has
-    // not read yet is not counted: the caller bounds that by reading.
-    void setMaximumWaitingBytes(std::size_t bytes) { m_maxWaitingBytes = bytes; }
+    // order counts with what ENet keeps for it besides its bytes (WaitingBound::HELD_PACKET_COST). Past
+    // it, ENet takes nothing more from that connection and leaves its sender to send it again later,
+    // but for the packet the held ones wait for; one packet is always taken when nothing waits, if it
+    // is no larger than the bound (a larger one never is). What a service has handed out and the
+    // caller has not read yet is not counted: the caller bounds that by reading.
+    void setMaximumWaitingBytes(std::size_t bytes) { m_waitingBound.setMaxWaitingBytes(bytes); }
+    // The work reading one connection's datagrams may make in a second, in packets looked at: those
+    // its datagrams carry, and those it holds out of order that ENet and the bound walk past for them.
+    // A connection that spent its share is not read until the share has come back; its datagrams are
+    // dropped unread meanwhile, and its sender sends them again later (see WaitingBound).
+    void setMaximumWorkPerSecond(std::uint32_t packetsLookedAt) { m_waitingBound.setWorkPerSecond(packetsLookedAt); }
     void setIncomingPassword(const std::string& password) { m_password = password; }
     // Lets this transport introduce connected systems to each other for punch-through.
     void setFacilitator(bool enabled) { m_facilitator = enabled; }
@@ -161,7 +167,7 @@ private:
         bool resting = false;                  // free, its ENet peer kept out of use since `since`
         std::uint32_t heldSince = 0;           // holdBack(): when the hold began, and for how long
         std::uint32_t heldMs = 0;
-        std::size_t waitingCost = 0;           // counted into ENet's figure of what waits, besides the bytes
+        WaitingBound::Account bound;           // what its datagrams cost against the connection bounds
     };
 
     struct NatAttempt {
@@ -222,9 +228,8 @@ private:
     void handleOfflinePong(const Endpoint& from, const std::uint8_t* data, std::size_t length);
     void expirePendingPongs(std::uint32_t time);
     bool isForEnet(const std::uint8_t* data, std::size_t length) const;
-    // Counts what ENet keeps for the packets a connection's datagram would queue behind against its
-    // bound; false when the datagram is not to be read.
-    bool withinWaitingBound(const std::uint8_t* data, std::size_t length);
+    // Charges a connection's datagram against its bounds; false when it is not to be read.
+    bool withinConnectionBounds(const std::uint8_t* data, std::size_t length);
     // False once this second's pongs are spent.
     bool takePongBudget();
     // One ENet service call that goes on reading while datagrams wait, within the budget: ENet reads
@@ -255,7 +260,7 @@ private:
     std::optional<std::uint32_t> m_lastService;
     std::uint32_t m_maxConnections = 0;
     std::uint32_t m_maxIncoming = 0;
-    std::size_t m_maxWaitingBytes = 0; // 0: ENet's own bound
+    WaitingBound m_waitingBound;
     std::string m_password;
     bool m_facilitator = false;
     std::vector<std::uint8_t> m_pongData;

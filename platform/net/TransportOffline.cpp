@@ -7,97 +7,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <optional>
 
 namespace platform::net {
 
 using namespace wire;
-
-namespace {
-
-// What ENet keeps for a packet that waits inside it, besides the packet's bytes: the command, the
-// packet, and the allocator's share of each of the three blocks.
-constexpr std::size_t WAITING_PACKET_COST = sizeof(ENetIncomingCommand) + sizeof(ENetPacket) + std::size_t{3} * 16;
-
-std::uint16_t readNetworkU16(const std::uint8_t* in) { return static_cast<std::uint16_t>((in[0] << 8) | in[1]); }
-
-// The bytes a data command carries after its fixed part.
-std::size_t commandDataLength(std::uint8_t number, const std::uint8_t* command)
-{
-    switch (number) {
-    case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
-        return readNetworkU16(command + offsetof(ENetProtocolSendReliable, dataLength));
-    case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
-        return readNetworkU16(command + offsetof(ENetProtocolSendUnreliable, dataLength));
-    case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
-        return readNetworkU16(command + offsetof(ENetProtocolSendUnsequenced, dataLength));
-    case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
-    case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
-        return readNetworkU16(command + offsetof(ENetProtocolSendFragment, dataLength));
-    default:
-        return 0;
-    }
-}
-
-std::uint32_t readNetworkU32(const std::uint8_t* in)
-{
-    return (std::uint32_t{readNetworkU16(in)} << 16) | readNetworkU16(in + 2);
-}
-
-// What a connection's datagram carries that its bound cares about.
-struct DatagramScan {
-    bool carriesAwaited = false;   // the reliable packet a channel's packets held out of order wait for
-    std::size_t largestPacket = 0; // the whole size of the largest packet it carries a fragment of
-};
-
-DatagramScan scanDatagram(const ENetPeer& peer, const std::uint8_t* data, std::size_t length)
-{
-    DatagramScan scan;
-    const std::uint16_t header = readNetworkU16(data);
-    if ((header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
-        return scan; // nothing of ours is compressed, and ENet drops what it cannot expand
-    std::size_t at = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;
-    while (at + sizeof(ENetProtocolCommandHeader) <= length) {
-        const std::uint8_t* command = data + at;
-        const auto number = static_cast<std::uint8_t>(command[0] & ENET_PROTOCOL_COMMAND_MASK);
-        const std::size_t fixed = enet_protocol_command_size(number);
-        if (fixed == 0 || at + fixed > length)
-            return scan;
-        const std::uint8_t channel = command[1];
-        std::optional<std::uint16_t> sequence;
-        if (number == ENET_PROTOCOL_COMMAND_SEND_RELIABLE)
-            sequence = readNetworkU16(command + offsetof(ENetProtocolCommandHeader, reliableSequenceNumber));
-        else if (number == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT) // a fragment names its packet's first
-            sequence = readNetworkU16(command + offsetof(ENetProtocolSendFragment, startSequenceNumber));
-        if (number == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT || number == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT) {
-            scan.largestPacket = std::max<std::size_t>(scan.largestPacket,
-                readNetworkU32(command + offsetof(ENetProtocolSendFragment, totalLength)));
-        }
-        if (sequence && channel < peer.channelCount
-            && *sequence == static_cast<std::uint16_t>(peer.channels[channel].incomingReliableSequenceNumber + 1))
-            scan.carriesAwaited = true;
-        at += fixed + commandDataLength(number, command);
-    }
-    return scan;
-}
-
-// The packets a peer holds out of order, counted up to most.
-std::size_t heldPackets(const ENetPeer& peer, std::size_t most)
-{
-    std::size_t count = 0;
-    const auto countList = [&](ENetList& list) {
-        for (ENetListIterator it = enet_list_begin(&list); it != enet_list_end(&list) && count < most; it = enet_list_next(it))
-            ++count;
-    };
-    for (std::size_t channel = 0; channel < peer.channelCount; ++channel) {
-        countList(peer.channels[channel].incomingReliableCommands);
-        countList(peer.channels[channel].incomingUnreliableCommands);
-    }
-    return count;
-}
-
-} // namespace
 
 void Transport::sendOffline(const Endpoint& to, const std::vector<std::uint8_t>& datagram)
 {
@@ -133,7 +46,7 @@ bool Transport::interceptDatagram()
     const std::uint8_t* data = m_host->receivedData;
     const std::size_t length = m_host->receivedDataLength;
     if (length < 5 || !std::equal(std::begin(OFFLINE_MAGIC), std::end(OFFLINE_MAGIC), data)) {
-        return !isForEnet(data, length) || !withinWaitingBound(data, length);
+        return !isForEnet(data, length) || !withinConnectionBounds(data, length);
     }
     const Endpoint from = toEndpoint(m_host->receivedAddress);
     if (data[4] == OFFLINE_PING)
@@ -184,30 +97,6 @@ bool Transport::isForEnet(const std::uint8_t* data, std::size_t length) const
         return false;
     const Slot& slot = m_slots[peerId];
     return slot.heldMs == 0 || m_time - slot.heldSince >= slot.heldMs;
-}
-
-// ENet bounds what a connection's packets hold while they wait by their bytes alone, yet keeps a command
-// and a packet for each besides: a stream of small packets held behind a lost datagram would hold many
-// times the bound. Before ENet reads a connection's datagram, what the packets it holds out of order
-// cost it counts with their bytes. A datagram with the packet they wait for is taken however much
-// waits, so a connection is never left waiting for a packet we would not take. A packet larger than
-// the bound is never taken: ENet would make room for all of it at its first fragment.
-bool Transport::withinWaitingBound(const std::uint8_t* data, std::size_t length)
-{
-    const auto peerId = static_cast<std::uint16_t>(readNetworkU16(data) & ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    if (m_maxWaitingBytes == 0 || peerId >= m_host->peerCount)
-        return true;
-    ENetPeer& peer = m_host->peers[peerId];
-    Slot& slot = m_slots[peerId];
-    const DatagramScan scan = scanDatagram(peer, data, length);
-    if (scan.largestPacket > m_maxWaitingBytes)
-        return false;
-    std::size_t cost = 0;
-    if (!scan.carriesAwaited)
-        cost = heldPackets(peer, m_maxWaitingBytes / WAITING_PACKET_COST + 1) * WAITING_PACKET_COST;
-    peer.totalWaitingData = peer.totalWaitingData - std::min(peer.totalWaitingData, slot.waitingCost) + cost;
-    slot.waitingCost = cost;
-    return true;
 }
 
 bool Transport::takePongBudget()

@@ -6,8 +6,10 @@
 #include "engine/core/TextConversion.h"
 #include "platform/net/DatabaseRequest.h"
 #include "platform/net/Transport.h"
+#include "platform/net/WaitingBound.h"
 #include "platform/os/Clock.h"
 #include "tools/masterserver/MasterServer.h"
+#include "tools/masterserver/OrderFlooder.h"
 
 #include <gtest/gtest.h>
 
@@ -560,4 +562,42 @@ TEST(MasterServerTest, RequestsAfterTheBoundWaitForTheNextSecondInsteadOfBeingRe
     ASSERT_TRUE(testsupport::pumpUntil({&server, &client->transport}, [&] { return refused() >= 50; }));
     testsupport::pumpFor({&server, &client->transport}, 50);
     EXPECT_EQ(refused(), 50u);
+}
+
+// A connection that sends packets out of order, the first one left out, has the server hold no more of
+// them than its waiting bound (and one datagram's more). When it then sends the held ones again, each
+// would make the server walk back past all it holds: those datagrams cost more than its whole share of
+// work and are never read, while an honest client is answered as usual.
+TEST(MasterServerTest, PacketsSentAgainBehindHeldOnesAreNotReadAndHonestClientsAreAnswered)
+{
+    const testsupport::ScopedConnectionTimeout timeout(10000);
+    tools::MasterServer server(smallServer());
+    ASSERT_TRUE(server.start());
+    tools::OrderFlooder flooder(server.getPort(), 0);
+    const auto serviceFlooder = [&] { flooder.service(testsupport::wallTime()); };
+    ASSERT_TRUE(testsupport::pumpUntil({&server, serviceFlooder}, [&] { return flooder.isFlooding(); }));
+    auto honest = connectClient(server);
+    ASSERT_TRUE(honest);
+
+    // One run of sequence numbers: the server holds the first ones and refuses the rest.
+    constexpr int DATAGRAMS_PER_RUN = tools::OrderFlooder::SEQUENCE_RUN / tools::OrderFlooder::PACKETS_PER_DATAGRAM;
+    constexpr std::uint64_t SURELY_HELD = 5 * tools::OrderFlooder::PACKETS_PER_DATAGRAM;
+    tools::LoadClient::Figures figures;
+    flooder.flood(DATAGRAMS_PER_RUN, figures);
+    ASSERT_TRUE(testsupport::pumpUntil({&server, serviceFlooder}, [&] { return flooder.getAcknowledged() >= SURELY_HELD; }));
+    testsupport::pumpFor({&server, serviceFlooder}, 50);
+    const std::uint64_t held = flooder.getAcknowledged();
+    const std::size_t bound = tools::MasterServer::Settings{}.maxWaitingBytesPerConnection;
+    EXPECT_LE(held, bound / platform::net::WaitingBound::HELD_PACKET_COST + 1 + tools::OrderFlooder::PACKETS_PER_DATAGRAM);
+
+    // The run again, from its start: the held packets sent again.
+    flooder.flood(DATAGRAMS_PER_RUN / 2, figures);
+    honest->send(DatabaseRequest::encodeQuery("Games"));
+    std::size_t replies = 0;
+    ASSERT_TRUE(testsupport::pumpUntil({&server, serviceFlooder, &honest->transport}, [&] {
+        replies += honest->tables().size();
+        return replies > 0;
+    }));
+    testsupport::pumpFor({&server, serviceFlooder}, 50);
+    EXPECT_EQ(flooder.getAcknowledged(), held);
 }

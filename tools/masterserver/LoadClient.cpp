@@ -45,7 +45,11 @@ void LoadClient::Figures::add(const Figures& other)
     lateAnswersAfterStall += other.lateAnswersAfterStall;
     tableFloodQueries += other.tableFloodQueries;
     tableFloodReplies += other.tableFloodReplies;
+    orderFloodDatagrams += other.orderFloodDatagrams;
+    orderFloodPackets += other.orderFloodPackets;
+    orderFloodAcknowledged += other.orderFloodAcknowledged;
     longestWaitMs = std::max(longestWaitMs, other.longestWaitMs);
+    answeredWaitMs += other.answeredWaitMs;
     for (std::size_t bucket = 0; bucket < waitBuckets.size(); ++bucket)
         waitBuckets[bucket] += other.waitBuckets[bucket];
     honestRowsChecked += other.honestRowsChecked;
@@ -205,6 +209,7 @@ void LoadClient::handleArrivals(std::uint32_t now, Figures& figures)
         ++figures.honestAnswers;
         const std::uint32_t waited = now - *m_waitingSince;
         figures.longestWaitMs = std::max(figures.longestWaitMs, waited);
+        figures.answeredWaitMs += waited;
         const auto bucket = std::lower_bound(WAIT_BUCKET_MS.begin(), WAIT_BUCKET_MS.end(), waited);
         ++figures.waitBuckets[static_cast<std::size_t>(bucket - WAIT_BUCKET_MS.begin())];
         if (waited <= ANSWER_GOAL_MS)

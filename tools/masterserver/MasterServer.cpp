@@ -111,6 +111,7 @@ bool MasterServer::start()
     m_transport.setMaximumIncomingConnections(m_settings.maxConnections);
     m_transport.setFacilitator(true);
     m_transport.setMaximumWaitingBytes(m_settings.maxWaitingBytesPerConnection);
+    m_transport.setMaximumWorkPerSecond(m_settings.maxWorkPerSecondPerConnection);
     return m_transport.startup(m_settings.maxConnections, m_settings.port, m_settings.bindAddress);
 }
 

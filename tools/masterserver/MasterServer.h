@@ -24,11 +24,13 @@ namespace tools {
 // shared with the connections lost by their time-out, each connection's requests are bounded
 // per second (the ones over the bound are refused and counted alike, and the transport reads nothing
 // more from it until that second is over; a connection far over it is closed), what a connection's
-// requests may hold before they are read is bounded, and a row holds no more than its share of a
-// reply, so a reply always carries every row. A connection that went over its bound is a flooder from
-// then on: quiet connections are answered first, flooders share a small part of the budget, and a
-// flooder that does not take its reply is closed. The columns the game writes keep the type the game
-// writes them with; other columns last only as long as some row has a value in them.
+// requests may hold before they are read is bounded, and so is the work reading its datagrams makes
+// (a connection that sends packets out of order makes the transport walk past those it holds), and a
+// row holds no more than its share of a reply, so a reply always carries every row. A connection that
+// went over its bound is a flooder from then on: quiet connections are answered first, flooders share
+// a small part of the budget, and a flooder that does not take its reply is closed. The columns the
+// game writes keep the type the game writes them with; other columns last only as long as some row has
+// a value in them.
 class MasterServer {
 public:
     // The port the tool serves on unless told otherwise: the port the shipped game rules name for the
@@ -52,11 +54,19 @@ public:
         // refused. A game writes its row every ten seconds and a browser asks a few times a search.
         std::uint32_t maxRequestsPerSecond = 50;
         // What one connection's requests may hold here before they are read, those held out of order
-        // behind a lost datagram counted with what the transport keeps for each (a few hundred bytes).
+        // behind a lost datagram counted with what the transport keeps for each
+        // (platform::net::WaitingBound::HELD_PACKET_COST).
         // Past it the transport takes nothing more from that connection but the request the held ones
         // wait for, and the connection sends the rest again later: a game sends a few requests at a
         // time, far within it. A request larger than it is never taken.
         std::size_t maxWaitingBytesPerConnection = std::size_t{64} * 1024;
+        // The work reading one connection's datagrams may make in a second, in packets looked at
+        // (platform::net::WaitingBound): the packets its datagrams carry, and those it holds out of
+        // order that the transport walks past for them. A browser reading a table of a thousand games
+        // once a second acknowledges about a thousand packets; a connection that sends packets out of
+        // order makes the transport walk past the hundreds it holds for each. A datagram over what is
+        // left of the share is dropped unread, and its sender sends it again later.
+        std::uint32_t maxWorkPerSecondPerConnection = 4096;
         // Refusal and lost-connection lines all connections together may write in a second; the ones
         // past them are told in one line each at the end of that second, so connections that come and
         // go cannot flood the log.

@@ -5,6 +5,7 @@
 #include "platform/os/Clock.h"
 #include "tools/masterserver/CommandLine.h"
 #include "tools/masterserver/LoadClient.h"
+#include "tools/masterserver/OrderFlooder.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -41,12 +42,19 @@ struct Options {
     long maxServerMb = 0; // 0: memory is reported, not checked
     std::string server;
     int tableFlooders = 0;
+    int orderFlooders = 0;
+    long orderFloodRate = 100;
     int processes = 4;
+    // The cores each part runs on; any core when unset.
+    std::optional<cpu_set_t> serverCpus;
+    std::optional<cpu_set_t> honestCpus;
+    std::optional<cpu_set_t> hostileCpus;
 };
 
 const char* const USAGE =
     "usage: quarvel-masterserver-load [--clients N] [--seconds N] [--max-server-mb N] [--server PATH]\n"
-    "                                  [--table-flooders N] [--processes N]\n"
+    "                                  [--table-flooders N] [--order-flooders N] [--order-flood-rate N] [--processes N]\n"
+    "                                  [--server-cpus LIST] [--honest-cpus LIST] [--hostile-cpus LIST]\n"
     "  --clients N        loopback clients, at least 12 (default 300): 3 in 10 honest hosts, 3 in 10 honest\n"
     "                     browsers, the rest query flooders, malformed senders, refused writers and abrupt droppers\n"
     "  --seconds N        how long the load lasts (default 20)\n"
@@ -54,9 +62,17 @@ const char* const USAGE =
     "  --server PATH      the master server program (default: quarvel-masterserver beside this program)\n"
     "  --table-flooders N clients more that read every reply and ask for the whole table without pause\n"
     "                     (default 0), run in processes of their own so that this program is not the bottleneck\n"
-    "  --processes N      the processes the table flooders are spread over (default 4)\n"
+    "  --order-flooders N clients more that send packets out of order: one sequence number left out, so all\n"
+    "                     they send waits at the server (default 0), in processes of their own\n"
+    "  --order-flood-rate N  datagrams a second each out-of-order flooder sends (default 100), each with\n"
+    "                     64 one-byte packets\n"
+    "  --processes N      the processes the table flooders are spread over, and the out-of-order\n"
+    "                     flooders likewise (default 4)\n"
+    "  --server-cpus LIST, --honest-cpus LIST, --hostile-cpus LIST\n"
+    "                     the cores the server, this program with its honest clients, and the hostile\n"
+    "                     clients' processes run on, as in 2 or 4-5 or 4,6 (default: any)\n"
     "Exits with 0 when every honest query was answered, every honest row came back complete, no honest\n"
-    "connection was lost and the memory stayed in its bound; with table flooders, also when at least 99 %\n"
+    "connection was lost and the memory stayed in its bound; with table or out-of-order flooders, also when at least 99 %\n"
     "of the honest queries were answered within a second.\n";
 
 std::string besideThisProgram(const std::string& name)
@@ -71,7 +87,7 @@ std::string besideThisProgram(const std::string& name)
 // The master server in a child process, its output read through pipes.
 class ServerProcess {
 public:
-    bool start(const std::string& program, int maxConnections)
+    bool start(const std::string& program, int maxConnections, const std::optional<cpu_set_t>& cpus)
     {
         int out[2];
         int err[2];
@@ -81,6 +97,8 @@ public:
         if (m_pid < 0)
             return false;
         if (m_pid == 0) {
+            if (cpus)
+                sched_setaffinity(0, sizeof *cpus, &*cpus);
             dup2(out[1], STDOUT_FILENO);
             dup2(err[1], STDERR_FILENO);
             close(out[0]);
@@ -362,25 +380,62 @@ private:
 // reportFd and ends. Table flooders also print a line of their own.
 struct HostileProcess {
     std::vector<std::pair<Role, int>> clients; // role and id
+    int orderFlooders = 0;
     pid_t pid = -1;
     int reportFd = -1;
 };
 
-[[noreturn]] void runHostileClients(const HostileProcess& process, int seconds, std::uint16_t port)
+// What every hostile process is told.
+struct HostileSettings {
+    int seconds = 0;
+    std::uint16_t port = 0;
+    std::uint32_t orderFloodRate = 0;
+    std::optional<cpu_set_t> cpus;
+};
+
+void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>& flooders, LoadClient::Figures& figures)
 {
+    const auto flooding = std::count_if(flooders.begin(), flooders.end(), [](const auto& f) { return f->isFlooding(); });
+    for (const auto& flooder : flooders)
+        figures.orderFloodAcknowledged += flooder->getAcknowledged();
+    std::printf("out-of-order flooders: %zu sent %llu datagrams with %llu packets, the server read %llu of the packets (%.1f %%), "
+                "%ld flooding at the end\n",
+        flooders.size(), static_cast<unsigned long long>(figures.orderFloodDatagrams),
+        static_cast<unsigned long long>(figures.orderFloodPackets), static_cast<unsigned long long>(figures.orderFloodAcknowledged),
+        figures.orderFloodPackets == 0 ? 0.0
+                                       : 100.0 * static_cast<double>(figures.orderFloodAcknowledged) / static_cast<double>(figures.orderFloodPackets),
+        static_cast<long>(flooding));
+    std::fflush(stdout);
+}
+
+[[noreturn]] void runHostileClients(const HostileProcess& process, const HostileSettings& settings)
+{
+    // A real-time policy the program was started with, to keep the rest of a busy machine off the
+    // server and the honest clients, is not the hostile clients'.
+    const sched_param ordinary{};
+    sched_setscheduler(0, SCHED_OTHER, &ordinary);
     constexpr int HOSTILE_NICENESS = 5;
     if (nice(HOSTILE_NICENESS) == -1)
         std::perror("nice");
+    if (settings.cpus)
+        sched_setaffinity(0, sizeof *settings.cpus, &*settings.cpus);
     std::vector<std::unique_ptr<LoadClient>> hostile;
     for (const auto& [role, id] : process.clients)
-        hostile.push_back(std::make_unique<LoadClient>(role, id, port));
+        hostile.push_back(std::make_unique<LoadClient>(role, id, settings.port));
+    std::vector<std::unique_ptr<tools::OrderFlooder>> flooders;
+    for (int i = 0; i < process.orderFlooders; ++i)
+        flooders.push_back(std::make_unique<tools::OrderFlooder>(settings.port, settings.orderFloodRate));
     LoadClient::Figures figures;
     const std::uint32_t started = platform::os::clockMilliseconds();
-    while (platform::os::clockMilliseconds() - started < static_cast<std::uint32_t>(seconds) * 1000u) {
+    while (platform::os::clockMilliseconds() - started < static_cast<std::uint32_t>(settings.seconds) * 1000u) {
         stepAll(hostile, figures);
+        for (const auto& flooder : flooders)
+            flooder->step(platform::os::clockMilliseconds(), figures);
         platform::os::sleepMilliseconds(1);
     }
-    if (process.clients.front().first == Role::TableFlooder) {
+    if (!flooders.empty())
+        printOrderFlooders(flooders, figures);
+    if (!process.clients.empty() && process.clients.front().first == Role::TableFlooder) {
         const auto connected = std::count_if(hostile.begin(), hostile.end(), [](const auto& f) { return f->isConnected(); });
         std::printf("table flooders %d-%d: %llu queries sent, %llu replies read, %ld connected at the end\n",
             process.clients.front().second, process.clients.back().second,
@@ -389,6 +444,7 @@ struct HostileProcess {
         std::fflush(stdout);
     }
     hostile.clear();
+    flooders.clear();
     const auto* bytes = reinterpret_cast<const char*>(&figures);
     for (std::size_t written = 0; written < sizeof figures;) {
         const ssize_t got = write(process.reportFd, bytes + written, sizeof figures - written);
@@ -400,17 +456,17 @@ struct HostileProcess {
 }
 
 // Starts the process; false when it could not be.
-bool startHostileProcess(HostileProcess& process, int seconds, std::uint16_t port)
+bool startHostileProcess(HostileProcess& process, const HostileSettings& settings)
 {
     int report[2];
-    if (process.clients.empty() || pipe(report) != 0)
+    if ((process.clients.empty() && process.orderFlooders == 0) || pipe(report) != 0)
         return false;
     std::fflush(stdout);
     process.pid = fork();
     if (process.pid == 0) {
         close(report[0]);
         process.reportFd = report[1];
-        runHostileClients(process, seconds, port);
+        runHostileClients(process, settings);
     }
     close(report[1]);
     process.reportFd = report[0];
@@ -436,6 +492,29 @@ void collectHostileProcess(HostileProcess& process, LoadClient::Figures& figures
         figures.add(reported);
 }
 
+// A list of cores such as 2, 4-5 or 4,6; false for anything else or a core past what a set holds.
+bool parseCpuList(std::string_view text, std::optional<cpu_set_t>& cpus)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string_view range = text.substr(at, comma - at);
+        const std::size_t dash = range.find('-');
+        long first = 0;
+        long last = 0;
+        if (!parseNumber(range.substr(0, dash), 0, CPU_SETSIZE - 1, first)
+            || !parseNumber(dash == std::string_view::npos ? range : range.substr(dash + 1), first, CPU_SETSIZE - 1, last))
+            return false;
+        for (long cpu = first; cpu <= last; ++cpu)
+            CPU_SET(static_cast<int>(cpu), &set);
+        at = comma + 1;
+    }
+    cpus = set;
+    return true;
+}
+
 // Reads the command line into options; the exit code when the program ends there, having shown its usage.
 std::optional<int> readOptions(int argc, char** argv, Options& options)
 {
@@ -454,8 +533,15 @@ std::optional<int> readOptions(int argc, char** argv, Options& options)
             options.server = argv[++i];
         } else if (option == "--table-flooders" && hasValue && parseNumber(argv[++i], 0, 1000, value)) {
             options.tableFlooders = static_cast<int>(value);
+        } else if (option == "--order-flooders" && hasValue && parseNumber(argv[++i], 0, 1000, value)) {
+            options.orderFlooders = static_cast<int>(value);
+        } else if (option == "--order-flood-rate" && hasValue && parseNumber(argv[++i], 1, 100000, value)) {
+            options.orderFloodRate = value;
         } else if (option == "--processes" && hasValue && parseNumber(argv[++i], 1, 32, value)) {
             options.processes = static_cast<int>(value);
+        } else if (option == "--server-cpus" && hasValue && parseCpuList(argv[++i], options.serverCpus)) {
+        } else if (option == "--honest-cpus" && hasValue && parseCpuList(argv[++i], options.honestCpus)) {
+        } else if (option == "--hostile-cpus" && hasValue && parseCpuList(argv[++i], options.hostileCpus)) {
         } else {
             std::fputs(USAGE, stderr);
             return option == "--help" ? 0 : 2;
@@ -495,6 +581,9 @@ ClientPlan planClients(const Options& options)
             process.clients.emplace_back(Role::TableFlooder, first + i);
         first += count;
     }
+    const int orderProcesses = std::min(options.processes, std::max(options.orderFlooders, 1));
+    for (int p = 0; options.orderFlooders > 0 && p < orderProcesses; ++p)
+        plan.hostileProcesses.emplace_back().orderFlooders = options.orderFlooders / orderProcesses + (p < options.orderFlooders % orderProcesses ? 1 : 0);
     return plan;
 }
 
@@ -503,8 +592,9 @@ ClientPlan planClients(const Options& options)
 bool startClients(ClientPlan& plan, const Options& options, std::uint16_t port,
     std::vector<std::unique_ptr<LoadClient>>& clients)
 {
+    const HostileSettings settings{options.seconds, port, static_cast<std::uint32_t>(options.orderFloodRate), options.hostileCpus};
     for (HostileProcess& process : plan.hostileProcesses) {
-        if (!startHostileProcess(process, options.seconds, port)) {
+        if (!startHostileProcess(process, settings)) {
             std::fprintf(stderr, "could not start a process of hostile clients\n");
             return false;
         }
@@ -647,10 +737,13 @@ void printClientFigures(const Options& options, const ClientPlan& plan, const Lo
     std::printf("clients: %d for %d s:", options.clients, options.seconds);
     perRole[static_cast<std::size_t>(Role::TableFlooder)] = options.tableFlooders;
     for (std::size_t role = 0; role < perRole.size(); ++role)
-        std::printf(" %d %s%s", perRole[role], LoadClient::roleName(static_cast<Role>(role)), role + 1 < perRole.size() ? "," : "\n");
-    std::printf("honest queries: %llu sent, %llu answered, longest wait %u ms; honest connections lost: %llu (%llu closed by "
+        std::printf(" %d %s,", perRole[role], LoadClient::roleName(static_cast<Role>(role)));
+    std::printf(" %d out-of-order flooders\n", options.orderFlooders);
+    const double meanWait = figures.honestAnswers == 0 ? 0.0
+        : static_cast<double>(figures.answeredWaitMs) / static_cast<double>(figures.honestAnswers);
+    std::printf("honest queries: %llu sent, %llu answered, mean wait %.0f ms, longest wait %u ms; honest connections lost: %llu (%llu closed by "
                 "the server, %llu timed out, %llu attempts failed, %llu refused for want of room)\n",
-        static_cast<unsigned long long>(figures.honestQueries), static_cast<unsigned long long>(figures.honestAnswers),
+        static_cast<unsigned long long>(figures.honestQueries), static_cast<unsigned long long>(figures.honestAnswers), meanWait,
         figures.longestWaitMs, static_cast<unsigned long long>(figures.honestConnectionsLost),
         static_cast<unsigned long long>(figures.honestClosedByServer), static_cast<unsigned long long>(figures.honestTimedOut),
         static_cast<unsigned long long>(figures.honestAttemptsFailed), static_cast<unsigned long long>(figures.honestRefused));
@@ -725,7 +818,7 @@ bool judge(const Options& options, const ClientPlan& plan, const LoadClient::Fig
     const bool complete = record.fewestComplete == static_cast<std::size_t>(plan.count(Role::Host)) && figures.incompleteHonestRows == 0;
     const bool bounded = options.maxServerMb == 0 || megabytes(record.peakKb) <= static_cast<double>(options.maxServerMb);
     const bool kept = figures.honestConnectionsLost == 0;
-    const bool prompt = options.tableFlooders == 0 || percentWithinSecond(figures) >= 99.0;
+    const bool prompt = (options.tableFlooders == 0 && options.orderFlooders == 0) || percentWithinSecond(figures) >= 99.0;
     const bool passed = answered && complete && bounded && kept && prompt;
     std::printf("%s\n", passed ? "PASS" : "FAIL");
     return passed;
@@ -741,7 +834,7 @@ int main(int argc, char** argv)
 
     ServerProcess server;
     // Dropped clients hold a slot until the server times them out.
-    if (!server.start(options.server, 3000)) {
+    if (!server.start(options.server, 3000, options.serverCpus)) {
         std::fprintf(stderr, "could not start %s\n", options.server.c_str());
         return 1;
     }
@@ -753,6 +846,8 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<LoadClient>> clients;
     if (!startClients(plan, options, server.getPort(), clients))
         return 1;
+    if (options.honestCpus)
+        sched_setaffinity(0, sizeof *options.honestCpus, &*options.honestCpus);
 
     LoadClient::Figures figures;
     runLoad(options, server, clients, figures, record);
