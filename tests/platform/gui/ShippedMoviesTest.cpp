@@ -1304,13 +1304,16 @@ TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
     EXPECT_EQ(options->markedRow(resolutions), 1u);
     EXPECT_EQ(options->markedRow(elementIndex(*options, "levels")), 2u);
 
-    // A single-player lobby's rows stand one under the other, whichever islands the players hold; a
-    // hosted one keeps a row for each island.
+    // A single-player lobby's rows stand one under the other, whichever islands the players hold (the
+    // game takes nobody else: every other place is closed); a hosted one keeps a row for each open
+    // island.
     const auto rowsOf = [&result](std::int32_t solo) {
         const auto lobby = englishMovie("GameLobbyMenu.gfx", std::make_shared<CommandLog>());
         lobby->invoke("SetGameMode", "%d, %d", {0, solo}, result);
         for (const std::int32_t island : {0, 2, 5})
             lobby->invoke("SetLobbyPlayer", "%d, %ls", {island, std::u16string(u"Ada")}, result);
+        for (const std::int32_t island : {1, 3, 4})
+            lobby->invoke("SetPlaceClosed", "%d, %d", {island, solo}, result);
         const std::vector<PixelRect> rects = lobby->layout();
         std::vector<float> tops;
         for (const std::string name : {"name0", "name2", "name5"})
