@@ -171,8 +171,11 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
         fill(area, pressed ? shade(element.color, -0.3f) : hovered || focused ? shade(element.color, 0.18f) : element.color);
         if (focused)
             frame(area, std::max(2.0f * scale, 1.0f), FOCUS_COLOR);
+        PixelRect inner = area;
+        inner.x += BUTTON_MARGIN * scale;
+        inner.width = std::max(area.width - 2.0f * BUTTON_MARGIN * scale, 0.0f);
         text.characters = toCodePoints(view.elementText(index));
-        write(area, std::move(text));
+        write(inner, std::move(text));
         return;
     }
     case ElementKind::Bar: {

@@ -34,9 +34,10 @@ struct Quad {
 
 // Turns a movie's shown elements into quads, in element order (parents under their children).
 // Panels fill, labels write their text (wrapped at blanks, "\n" breaks a line), buttons fill and
-// write and show hover, press and focus (a text too long for its element is drawn smaller or ends in
-// an ellipsis, see TextFitter), bars fill their share of the maximum, lists write the rows
-// that fit with signal bars where asked and shade every second row (opaque over an opaque panel), a
+// write, a margin in from their sides, and show hover, press and focus (a text too long for its
+// element is drawn smaller or ends in an ellipsis, see TextFitter), bars fill their share of the
+// maximum, lists write the rows that fit with signal bars where asked and shade every second row
+// (opaque over an opaque panel), a
 // wrapping list each row on as many lines as its text takes (the newest lines shown with tail=; a row
 // longer than the whole list shows its start, ending in an ellipsis),
 // fields write their text with a caret while in focus, a text longer than the field scrolled so that
@@ -45,6 +46,9 @@ class MoviePainter {
 public:
     static constexpr std::size_t MAX_QUADS = 20000;
     static constexpr std::uint32_t FOCUS_COLOR = 0xFFF2B233;
+    // A button's text stands this many authored units in from its left and right edges: a long word
+    // is drawn smaller, or cut, before it runs from one edge to the other.
+    static constexpr float BUTTON_MARGIN = 10.0f;
 
     explicit MoviePainter(FontShelf& fonts) : m_fonts(fonts) {}
 

@@ -567,8 +567,12 @@ void MovieView::handleMouse(const InputEvent& event)
     const bool same = m_pressed && hit.element == m_pressed && hit.row == m_pressedRow;
     m_pressed.reset();
     m_pressedRow.reset();
-    if (same && stood)
-        activate(*hit.element, hit.row);
+    if (!same || !stood)
+        return;
+    // A settling movie takes no press: nothing was asked.
+    if (!isSettling())
+        m_standing.pressed({*hit.element, hit.row.value_or(StandingLooks::NO_ROW)}, m_playedTime + ANSWER_SECONDS);
+    activate(*hit.element, hit.row);
 }
 
 MovieView::Hit MovieView::hitTest(float x, float y) const
@@ -834,7 +838,11 @@ bool MovieView::invoke(const std::string& method, const std::string& format, con
     m_methodCalls.back().succeeded = true;
 
     const MethodDefinition& definition = found->second;
+    const std::uint64_t changesBefore = m_changes;
     applyCall(definition, arguments);
+    // What a press asked for has come, once the player sees it.
+    if (m_changes != changesBefore)
+        m_standing.answered(changeCountsFrom());
     if (definition.returns == MethodDefinition::Returns::Text)
         result = definition.value;
     else if (definition.returns == MethodDefinition::Returns::Variable)
@@ -891,6 +899,8 @@ void MovieView::countVariable(const Count& count, const std::vector<Value>& argu
 void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arguments)
 {
     m_looksChanged = true;
+    if (action.kind != RowAction::Kind::Pick)
+        ++m_changes;
     std::deque<Row>& listRows = m_rows[action.list];
     Row key;
     for (std::size_t cell = 0; cell < std::min(action.keyCells, arguments.size()); ++cell)
@@ -979,6 +989,8 @@ void MovieView::assignVariable(const std::string& name, std::u16string text, Var
     // Asked first, as most movies settle on no variable: the texts are compared only where it matters.
     if (m_settlingVariables.contains(name) && value != text)
         holdAnswers();
+    if (value != text)
+        ++m_changes;
     m_looksChanged = true;
     value = std::move(text);
     // An element that holds shows afresh from each setting of its variable.

@@ -60,6 +60,10 @@ public:
     // just appeared, moved or changed under a still pointer is not what the click was aimed at (the
     // second press of a double click, when the first closed a list up or brought up another screen).
     static constexpr double STAND_SECONDS = 0.3;
+    // How long a button or list row a click pressed waits for the program's answer (a call that
+    // changes what the movie shows) before it takes a click again without one: the second press of a
+    // double click never asks again for what the first asked and the screen has not shown yet.
+    static constexpr double ANSWER_SECONDS = 1.0;
     // The command a movie sends to have a sound event played (the movie's click sound).
     static constexpr const char* PLAY_SOUND_COMMAND = "PlaySound";
     static constexpr std::int32_t KEY_BACKSPACE = 8;
@@ -268,6 +272,9 @@ private:
     StandingLooks m_standing;
     // Something that may move or change a button or row happened since the looks were last taken.
     bool m_looksChanged = true;
+    // Counts the changes of a variable's value or of a list's rows, so a call that changed what the
+    // movie holds is told from one that only said it again.
+    std::uint64_t m_changes = 0;
     // Some element shows only for a number of frames, so entering a frame may change the looks.
     bool m_framesChangeLooks = false;
     // The movie has a button or a list a click can press.

@@ -650,8 +650,10 @@ bool BaseGameModeClient::updateClient(float dt)
     }
     tellCursorMenuVisible(isMenuVisible());
     updateAddBotOption();
+    // A single-player game takes nobody else: it is full with the players it holds.
     if (GameClient* const client = getClient())
-        m_lobby.showClosedPlaces(m_players->closedPlaces(client->getMaxNumPlayers()));
+        m_lobby.showClosedPlaces(m_players->closedPlaces(
+            isSinglePlayerGame() ? static_cast<std::int32_t>(client->getNumPlayers()) : client->getMaxNumPlayers()));
     if (m_pauseMenu)
         m_pauseMenu->update(dt);
     const bool paused = isPauseMenuOpen();

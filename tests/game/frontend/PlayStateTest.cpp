@@ -1290,6 +1290,54 @@ TEST_F(PlayStateTest, ADoubleClickOnKickKicksOneOpponent)
     EXPECT_EQ(client.getNumPlayers(), players - 1);
 }
 
+// A double click on the pause menu's Add easy bot adds one bot, though the button neither moves nor
+// changes: it waits for the bot the first click asked for to show in the opponents' list. A click once
+// that bot has shown adds the next one.
+TEST_F(PlayStateTest, ADoubleClickOnAddEasyBotAddsOneBotAndAClickOnceItShowedAddsAnother)
+{
+    startGame();
+    tamsic::gui::GUI& pause = pausedSoloBrawl();
+    if (HasFatalFailure())
+        return;
+    const qv::GameClient& client = *context().m_gameClient;
+    const platform::gui::MovieView& view = pause.getMovieView();
+    platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+    const auto steps = [this](int count) {
+        for (int i = 0; i < count; ++i)
+            m_game->step();
+    };
+    // A player's single click, on what has stood under the pointer.
+    const auto click = [&](const platform::gui::PixelRect& button) {
+        const auto x = static_cast<std::int32_t>(button.centreX());
+        const auto y = static_cast<std::int32_t>(button.centreY());
+        window.injectMouseMove(x, y);
+        steps(testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS));
+        window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
+        steps(1);
+        window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
+        steps(1);
+    };
+    // Two bots kicked make room for two.
+    for (const std::size_t left : {std::size_t{3}, std::size_t{2}}) {
+        click(onScreen(pause, "kick1"));
+        ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] { return client.getNumPlayers() == left; }));
+    }
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] { return view.getVariable("addAIEnabled") == u"1"; }));
+    const auto asked = [&view] {
+        const auto& sent = view.sentCommands();
+        return std::count(sent.begin(), sent.end(), std::pair<std::string, std::string>{"AddAI", "0"});
+    };
+    const platform::gui::PixelRect add = onScreen(pause, "addEasyBot");
+    doubleClick(add.centreX(), add.centreY(), [&] { return asked() == 1; });
+    steps(60);
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(client.getNumPlayers(), 3u);
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] { return !view.getVariable("opponent2")->empty(); }));
+    click(add);
+    ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] { return client.getNumPlayers() == 4; }));
+    EXPECT_EQ(asked(), 2);
+}
+
 // A double click on the pause menu's Quit game over a solo brawl leaves it for the Single player menu,
 // whose Start comes up under the pointer: the second click does not press it, so no new brawl begins
 // behind a menu the player never saw. Once he has looked at it, his click on Start begins one.

@@ -4,6 +4,7 @@
 #include "platform/gui/FontShelf.h"
 #include "platform/gui/GlyphAtlas.h"
 #include "platform/gui/MovieDef.h"
+#include "platform/gui/MoviePainter.h"
 #include "platform/gui/MovieParser.h"
 #include "platform/gui/MovieView.h"
 #include "platform/gui/Renderer.h"
@@ -345,19 +346,22 @@ float unitsWide(const std::u32string& line, std::int32_t size)
 
 } // namespace
 
-// A text a little too wide for its label, button or list cell is drawn whole, a little smaller, on
-// its one line; one far too long keeps what fits and ends in an ellipsis, so a player sees that some
-// is missing. Wrapped at blanks, a label's text keeps the lines that fit, the last with an ellipsis.
+// A text a little too wide for its label, button (within its margins) or list cell is drawn whole, a
+// little smaller, on its one line; one far too long keeps what fits and ends in an ellipsis, so a
+// player sees that some is missing. Wrapped at blanks, a label's text keeps the lines that fit, the
+// last with an ellipsis.
 TEST_F(MovieDrawingTest, ATextTooLongForItsElementIsDrawnSmallerOrEndsInAnEllipsis)
 {
     const std::u32string name = U"Anna Bjorn";
     const float narrow = unitsWide(name, 20) * 0.9f;
     const std::string w = std::to_string(static_cast<std::int32_t>(narrow));
+    const auto margin = static_cast<std::int32_t>(MoviePainter::BUTTON_MARGIN);
+    const std::string buttonWidth = std::to_string(static_cast<std::int32_t>(narrow) + 2 * margin);
     const std::string sentence = repeated<std::string>("Joined the game ", 8);
     const auto view = load("var who Anna Bjorn\ntext Long " + sentence + "\nmethod Add nothing\nrows Add lines add\n" +
                            "label wide 0 0 400 26 var=who size=20\n"      // the size the name is authored at
                            "label name 0 30 " + w + " 26 var=who size=20\n" // before: "Anna" only
-                           "button press 0 60 " + w + " 26 var=who size=20 send=Press\n"
+                           "button press 0 60 " + buttonWidth + " 26 var=who size=20 align=left send=Press\n"
                            "list lines 0 90 400 26 row=26 rows=4 cols=0@0,1@" + w + " size=20\n"
                            "label cut 0 120 200 26 text=Long size=20\n"
                            "label lines2 0 150 200 56 text=Long size=20\n");
@@ -374,7 +378,9 @@ TEST_F(MovieDrawingTest, ATextTooLongForItsElementIsDrawnSmallerOrEndsInAnEllips
         EXPECT_EQ(charactersOf(glyphs).substr(0, 9), U"AnnaBjorn");
         EXPECT_LT(glyphs.front().area.height, fullHeight);
         EXPECT_EQ(glyphs[4].area.y, glyphs[0].area.y); // "B" on the line of "A"
-        EXPECT_LE(glyphs[8].area.x + glyphs[8].area.width, 50.0f + 2.0f * narrow + 1.0f);
+        const float inset = id == "press" ? 2.0f * MoviePainter::BUTTON_MARGIN : 0.0f;
+        EXPECT_GE(glyphs[0].area.x, 50.0f + inset - 1.0f);
+        EXPECT_LE(glyphs[8].area.x + glyphs[8].area.width, 50.0f + inset + 2.0f * narrow + 1.0f);
     }
 
     const std::u32string cut = charactersOf(quadsOf(*view, "cut", Quad::Kind::Glyph));

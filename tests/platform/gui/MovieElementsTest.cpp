@@ -652,14 +652,21 @@ TEST_F(MovieElementsTest, ASettlingMovieTakesAnAnswerOnlyOnceWhatItShowsHasStood
     ASSERT_NE(view, nullptr);
     view->setPause(true);
     std::optional<std::u16string> result;
-    // Every way of answering, and what came of it.
+    // Every way of answering, and what came of it. The program answers a click on the button with a
+    // note, so that the button takes a click again once the note has stood.
+    std::int32_t notes = 0;
     const auto answers = [&] {
         m_recorder->received.clear();
         key(*view, MovieView::KEY_ENTER);
         key(*view, 27);
+        const std::size_t beforeTap = m_recorder->received.size();
         tap(*view, 50, 75);
-        return m_recorder->received;
+        const Sent received = m_recorder->received;
+        if (received.size() > beforeTap && received.back().first == "Go")
+            view->invoke("Note", "%d", {++notes}, result);
+        return received;
     };
+    const auto lookedAt = [&] { view->advance(static_cast<float>(MovieView::STAND_SECONDS) + 0.05f, 1); };
     const Sent all{{"Go", ""}, {"Back", ""}, {"Anywhere", ""}, {"Go", ""}};
     const auto settled = [&] {
         view->advance(0.49f, 1);
@@ -668,6 +675,7 @@ TEST_F(MovieElementsTest, ASettlingMovieTakesAnAnswerOnlyOnceWhatItShowsHasStood
     };
     settled();
     EXPECT_EQ(answers(), all);
+    lookedAt();
     EXPECT_EQ(answers(), all); // nothing new shows
     struct Change {
         const char* what;
@@ -688,6 +696,8 @@ TEST_F(MovieElementsTest, ASettlingMovieTakesAnAnswerOnlyOnceWhatItShowsHasStood
         change.make();
         if (change.holds)
             settled();
+        else
+            lookedAt(); // still within the settle time a change would hold for
         EXPECT_EQ(answers().size(), 4u);
     }
     // A press that shows something new holds the next one, the second key of a double press.
@@ -701,8 +711,10 @@ TEST_F(MovieElementsTest, ASettlingMovieTakesAnAnswerOnlyOnceWhatItShowsHasStood
 
 // A button or list row takes a click only once it has stood unchanged on the screen a moment: one
 // that has just appeared, moved, or changed what it says or sends under a still pointer (a list closed
-// up, a panel or the whole movie shown) takes neither press nor release, while one that stays put
-// takes a double click twice. A field takes the focus at once.
+// up, a panel or the whole movie shown) takes neither press nor release. One that stays put takes a
+// double click once: after a click it waits for what the press asked of the program, a call that
+// changes what the movie shows, and takes the next click once that has stood a moment, or a second
+// after the click when no call changes anything. A field takes the focus at once.
 TEST_F(MovieElementsTest, AButtonTakesAClickOnlyOnceItHasStoodUnderThePointer)
 {
     const char* const body = "var open 0\nvar first Bram\nvar second Esme\nmethod Kicked nothing\nargs Kicked first second\n"
@@ -746,14 +758,30 @@ TEST_F(MovieElementsTest, AButtonTakesAClickOnlyOnceItHasStoodUnderThePointer)
         EXPECT_EQ(m_recorder->received.size(), 1u);
     }
 
-    // A button that stays put takes both clicks; a press on it before a change and a release after it
-    // take nothing.
+    // A button that stays put takes a double click once, and the next click once the call that answers
+    // it has stood; a call that says again what the movie holds answers nothing.
     const auto view = load(body);
     ASSERT_NE(view, nullptr);
     m_recorder->received.clear();
     click(*view, 50, 125);
     tap(*view, 50, 125);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Add", ""}}));
+    view->invoke("Open", "%d", {0}, result);
+    view->advance(static_cast<float>(MovieView::ANSWER_SECONDS * 0.9), 1);
+    tap(*view, 50, 125);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Add", ""}}));
+    view->invoke("AddRow", "%s", {std::string("two")}, result);
+    tap(*view, 50, 125);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Add", ""}}));
+    click(*view, 50, 125);
     EXPECT_EQ(m_recorder->received, (Sent{{"Add", ""}, {"Add", ""}}));
+    // With no answer, a second after the click.
+    view->advance(static_cast<float>(MovieView::ANSWER_SECONDS * 0.9), 1);
+    tap(*view, 50, 125);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Add", ""}, {"Add", ""}}));
+    view->advance(static_cast<float>(MovieView::ANSWER_SECONDS * 0.2), 1);
+    tap(*view, 50, 125);
+    EXPECT_EQ(m_recorder->received, (Sent{{"Add", ""}, {"Add", ""}, {"Add", ""}}));
     m_recorder->received.clear();
     mouse(*view, EventType::MouseDown, 50, 25);
     view->invoke("Kicked", "%ls,%ls", {std::u16string(u"Esme"), std::u16string(u"")}, result);

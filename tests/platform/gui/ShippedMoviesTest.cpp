@@ -344,7 +344,7 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "time",
          u"Round length 4:51"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {0, 291, 6, 512}}}, "limit",
-         u"Players at most: 6"},
+         u"Maximum players: 6"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {3, 0, 1, 0}}}, "mode", u"Tutorial"},
         {"SpectateQuickmenu.gfx", {{"SetSpectateGuiState", "%d, %d, %d, %d", {3, 0, 1, 0}}}, "time", std::nullopt},
         // The lobby names the player's city.
@@ -411,12 +411,14 @@ TEST(ShippedMoviesTest, TheGamesCallsShowWhatTheyMean)
     cases.push_back(tally);
     cases.push_back({"TutorialAbilityEncyclopediaProgressFeedback.gfx", {{"AddCompletedAbility", "%d", {9}}}, "tried",
                      u"Abilities tried: 1 of 12"});
-    // Every code the game shows has a line of its own (1 is the host's own lobby).
+    // Every code the game shows has a line of its own; 1, the host's own lobby, says what his start
+    // does on two.
     for (const std::int32_t code : {0, 1, 2, 5, 6, 7, 8, 10, 11, 12}) {
         const auto text = english.texts.find(u"$Gui_Spectate" + utf8ToUtf16(std::to_string(code)));
         ASSERT_NE(text, english.texts.end()) << code;
-        cases.push_back({"Spectate.gfx", {{"SetSpectateText", "%d", {code}}}, "why", text->second});
+        cases.push_back({"Spectate.gfx", {{"SetSpectateText", "%d", {code}}}, code == 1 ? "start" : "why", text->second});
     }
+    cases.push_back({"Spectate.gfx", {{"SetSpectateText", "%d", {1}}}, "why", std::nullopt});
 
     // Every language's text must fit; the words are checked in English.
     for (const std::string language : {"en", "de", "es", "fr", "it", "pl", "su", "sv"}) {
@@ -678,14 +680,16 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
 
 // The texts a player reads line by line keep the lines they are written in, whole, on every screen the
 // options offer and in every language: a table's column heads one line each, each mouse line of the
-// ability menu the action on one and the button and key that fire it on the next, and the tutorial's
-// tally of abilities tried, at twelve of twelve, on one. A word wrapped off its line (a column's unit,
+// ability menu the action on one and the button and key that fire it on the next, the tutorial's
+// tally of abilities tried, at twelve of twelve, on one, and so what stands in the lobby's start
+// button's place until the host is ready, as a button's text would. A word wrapped off its line (a column's unit,
 // a key, the tally's twelve) reads as a line of its own. The test of every text only counts letters,
 // which a wrap keeps, so a box tall enough for two lines lets such a text break unseen but here.
 TEST(ShippedMoviesTest, TextsWrittenLineByLineKeepTheirLinesOnEveryScreenInEveryLanguage)
 {
     const std::map<std::string, std::vector<std::string>> lineByLine = {
         {"TutorialAbilityEncyclopediaProgressFeedback.gfx", {"tried"}},
+        {"GameLobbyMenu.gfx", {"readyFirstText"}},
         {"ScoreBoard_deathmatch.gfx", {"hName", "hKills", "hDeaths", "hLife"}},
         {"ResourceAbilityMenuPC.gfx",
          {"rivalMouseUsualFirst", "rivalMouseUsualSecond", "rivalMouseSwappedFirst", "rivalMouseSwappedSecond",
@@ -790,6 +794,67 @@ TEST(ShippedMoviesTest, EveryPopupsTitleKeepsAMarginInEveryLanguage)
         }
     }
     EXPECT_GT(titles, 0u);
+}
+
+// Every button's text keeps a margin inside its button in every language, on the smallest screen and
+// the 800 x 600 one, where a long text is drawn smallest: its letters stand at least 8 of the movie's
+// units in from the button's left and right edges, however long the language or what the game puts in
+// makes it, so no word runs from one edge to the other.
+TEST(ShippedMoviesTest, EveryButtonsTextKeepsAMarginInEveryLanguage)
+{
+    constexpr float MARGIN = 8.0f;
+    const ScreenSize screens[] = {SMALLEST_SCREEN, {800.0f, 600.0f}};
+    RecordingRenderer recording;
+    std::size_t buttons = 0;
+    for (const std::string& language : LANGUAGES) {
+        ShippedTexts translator(language);
+        for (const std::string& name : shippedMovies()) {
+            MovieData data = parsed(name);
+            if (name == FONT_LIBRARY || !pixelsPerUnitOn(data, name, SMALLEST_SCREEN))
+                continue;
+            for (auto& [textName, text] : data.texts)
+                translator.translate(text, std::u16string(text));
+            for (MovieData& shown : everyTextShown(name, std::move(data))) {
+                const auto definition = std::make_shared<MovieDef>(name, std::move(shown), nullptr, recording.config);
+                const auto& elements = definition->data().elements;
+                if (std::none_of(elements.begin(), elements.end(), [](const ElementDefinition& e) { return e.kind == ElementKind::Button; }))
+                    continue;
+                const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
+                const auto filling = longestFillings().find(name);
+                for (const FillingCall& call : filling == longestFillings().end() ? std::vector<FillingCall>{} : filling->second.calls) {
+                    std::optional<std::u16string> result;
+                    ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << name << " " << call.method;
+                }
+                for (const ScreenSize screen : screens) {
+                    const float pixelsPerUnit = *pixelsPerUnitOn(definition->data(), name, screen);
+                    Viewport viewport;
+                    viewport.bufferWidth = static_cast<std::int32_t>(screen.width);
+                    viewport.bufferHeight = static_cast<std::int32_t>(screen.height);
+                    viewport.width = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().width) * pixelsPerUnit, screen.width));
+                    viewport.height = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().height) * pixelsPerUnit, screen.height));
+                    view->setViewport(viewport);
+                    view->display();
+                    const std::vector<PixelRect> rects = view->layout();
+                    const float margin = MARGIN * pixelsPerUnit;
+                    for (std::size_t i = 0; i < elements.size(); ++i) {
+                        if (elements[i].kind != ElementKind::Button || !view->isShown(i))
+                            continue;
+                        ++buttons;
+                        const PixelRect& button = rects[i];
+                        const auto outside = std::count_if(recording.renderer->lastQuads().begin(), recording.renderer->lastQuads().end(),
+                            [&](const Quad& quad) {
+                                return quad.kind == Quad::Kind::Glyph && static_cast<std::size_t>(quad.element) == i &&
+                                       (quad.area.x < button.x + margin || quad.area.x + quad.area.width > button.x + button.width - margin);
+                            });
+                        EXPECT_EQ(outside, 0) << language << " " << name << " " << elements[i].id << " at " << screen.width << "x"
+                                              << screen.height << ": \"" << utf16ToUtf8(view->elementText(i))
+                                              << "\" reaches within " << margin << " pixels of its button's edge";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(buttons, 0u);
 }
 
 // The resource panel shows each of the four amounts the game sends it, at 0 and above, beside its
@@ -1260,7 +1325,7 @@ TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
         // The host starts once ready; before, the place says what to do.
         {"GameLobbyMenu.gfx", {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {1}}}, "start", std::nullopt},
         {"GameLobbyMenu.gfx", {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {1}}}, "readyFirstText",
-         "Press Ready first"},
+         "Press Ready"},
         {"GameLobbyMenu.gfx",
          {{"IsHost", "%d", {1}}, {"ActivateStartButton", "%d", {1}}, {"SetPlayerReady", "%d, %d", {0, 1}}},
          "readyFirstText",
@@ -1304,13 +1369,16 @@ TEST(ShippedMoviesTest, TheStatesTheGameKeepsAreDrawn)
     EXPECT_EQ(options->markedRow(resolutions), 1u);
     EXPECT_EQ(options->markedRow(elementIndex(*options, "levels")), 2u);
 
-    // A single-player lobby's rows stand one under the other, whichever islands the players hold; a
-    // hosted one keeps a row for each island.
+    // A single-player lobby's rows stand one under the other, whichever islands the players hold (the
+    // game takes nobody else: every other place is closed); a hosted one keeps a row for each open
+    // island.
     const auto rowsOf = [&result](std::int32_t solo) {
         const auto lobby = englishMovie("GameLobbyMenu.gfx", std::make_shared<CommandLog>());
         lobby->invoke("SetGameMode", "%d, %d", {0, solo}, result);
         for (const std::int32_t island : {0, 2, 5})
             lobby->invoke("SetLobbyPlayer", "%d, %ls", {island, std::u16string(u"Ada")}, result);
+        for (const std::int32_t island : {1, 3, 4})
+            lobby->invoke("SetPlaceClosed", "%d, %d", {island, solo}, result);
         const std::vector<PixelRect> rects = lobby->layout();
         std::vector<float> tops;
         for (const std::string name : {"name0", "name2", "name5"})

@@ -176,6 +176,19 @@ TEST_F(BaseGameModeClientTest, JoiningFillsTheLobbyAndReportsTheClientFullyConne
     EXPECT_EQ(modeErrors(), 0u);
 }
 
+// A single-player game takes nobody else: whatever its player limit, the lobby reads every place its
+// players do not hold as closed, and none as open.
+TEST_F(BaseGameModeClientTest, ASinglePlayerLobbyClosesEveryPlaceItsPlayersDoNotHold)
+{
+    join(true);
+    const auto lobby = mode().getLobbyMovie();
+    ASSERT_TRUE(lobby);
+    ASSERT_TRUE(pumpUntil([&] { return lobby->getMovieView().getVariable("closed.5") == u"1"; }));
+    for (const char* island : {"1", "2", "3", "4", "5"})
+        EXPECT_EQ(lobby->getMovieView().getVariable(std::string("closed.") + island), u"1") << island;
+    EXPECT_EQ(lobby->getMovieView().getVariable("closed.0"), u"0");
+}
+
 // Every player's name stands on his island's row of the lobby, his own first, bots among them; a
 // player who leaves frees his row; names are shown without the movies' markup.
 TEST_F(BaseGameModeClientTest, TheLobbyNamesEveryPlayerOnHisIslandsRow)

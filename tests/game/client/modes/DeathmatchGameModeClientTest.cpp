@@ -352,36 +352,41 @@ class DeathmatchLobbyOfFourTest : public DeathmatchGameModeClientTest {
 protected:
     DeathmatchLobbyOfFourTest() { m_maxPlayers = 4; }
 
-    // What each island's row of the lobby reads, the local player's first: a name, "open" or "closed".
+    // What the lobby's rows read from the top down, as they stand on the screen: a name, "open" or
+    // "closed".
     std::vector<std::string> rows() const
     {
         const tamsic::gui::GUI& lobby = *mode().getLobbyMovie();
-        std::vector<std::string> read;
-        for (int island = 0; island < qv::GameServer::MAX_PLAYERS; ++island) {
-            const std::string row = std::to_string(island);
-            std::string shown;
+        const std::vector<platform::gui::PixelRect> rects = lobby.getMovieView().layout();
+        std::vector<std::pair<float, std::string>> shown;
+        for (int island = 0; island < qv::GameServer::MAX_PLAYERS; ++island)
             for (const char* what : {"name", "open", "closed"})
-                if (shows(lobby, what + row))
-                    shown += shown.empty() ? what : std::string("+") + what;
-            read.push_back(shown);
+                if (const std::string id = what + std::to_string(island); shows(lobby, id))
+                    shown.emplace_back(rects[elementOf(lobby, id)].y, what);
+        std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> read;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(i == 0 || shown[i].first > shown[i - 1].first) << "two rows stand on one line";
+            read.push_back(shown[i].second);
         }
         return read;
     }
 };
 
-// The lobby's six rows read "open" only where a player can still come: the places the next players
-// get, in the host's order of the globe's slots for four players (0, 3, 4, 1, the local player's
-// island first). The rest, and every empty row once the game is full, read "closed".
-TEST_F(DeathmatchLobbyOfFourTest, TheLobbyReadsThePlacesNobodyCanTakeAsClosed)
+// The lobby's rows read "open" only where a player can still come: the places the next players get,
+// in the host's order of the globe's slots for four players (0, 3, 4, 1). The rest, and every empty
+// place once the game is full, read "closed" and stand last, below the rows a player fills; those
+// keep the islands' order round the globe from the local player's own.
+TEST_F(DeathmatchLobbyOfFourTest, TheLobbyListsThePlacesNobodyCanTakeLast)
 {
-    ASSERT_TRUE(pumpUntil([&] { return rows()[0] == "name"; }));
-    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "open", "closed", "open", "open", "closed"}));
+    ASSERT_TRUE(pumpUntil([&] { return !rows().empty() && rows()[0] == "name"; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "open", "open", "open", "closed", "closed"}));
     m_mode->addBots(1, 0);
-    ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2 && rows()[3] == "name"; }));
-    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "open", "closed", "name", "open", "closed"}));
+    ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2 && rows()[2] == "name"; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "open", "name", "open", "closed", "closed"}));
     m_mode->addBots(2, 0);
     ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 4 && rows()[1] == "name"; }));
-    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "name", "closed", "name", "name", "closed"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "name", "name", "name", "closed", "closed"}));
 }
 
 // A match long enough for a player to fall, sit out his countdown and fall again, with a countdown
