@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::uint32_t TRACK_COLOR = 0x80101418;
 constexpr std::uint32_t FIELD_COLOR = 0xFF0B1119;
+constexpr std::uint32_t FULL_FIELD_COLOR = 0xFF2E0F14;
 constexpr std::uint32_t ROW_SHADE = 0x18FFFFFF;
 constexpr std::uint32_t ROW_SELECTED = 0x60F2B233;
 constexpr std::uint32_t ROW_MARKED = 0xA0F2B233;
@@ -192,9 +193,10 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
         paintList(view, index, area, scale);
         return;
     case ElementKind::Field: {
-        fill(area, FIELD_COLOR);
-        if (view.isFull(index))
-            frame(area, std::max(2.0f * scale, 1.0f), FULL_COLOR);
+        const bool full = view.isFull(index);
+        fill(area, full ? FULL_FIELD_COLOR : FIELD_COLOR);
+        if (full)
+            frame(area, std::max(2.5f * scale, 2.0f), FULL_COLOR);
         else
             frame(area, std::max(scale, 1.0f), focused ? FOCUS_COLOR : element.color);
         PixelRect inner = area;

@@ -43,12 +43,13 @@ struct Quad {
 // it is scrolled back, which a bar in its margin then shows; a row that does not fit whole shows its
 // start, ending in an ellipsis), fields write their text with a caret while in focus, a text longer
 // than the field scrolled so that its end and the caret show, and a field that takes no more
-// characters is framed in red.
+// characters is framed in red on a dark red.
 class MoviePainter {
 public:
     static constexpr std::size_t MAX_QUADS = 20000;
     static constexpr std::uint32_t FOCUS_COLOR = 0xFFF2B233;
-    // The frame of a field that takes no more characters: a key that adds nothing is seen to be refused.
+    // The frame of a field that takes no more characters, which is also drawn on a dark red: a key that
+    // adds nothing is seen to be refused.
     static constexpr std::uint32_t FULL_COLOR = 0xFFE5483B;
 
     explicit MoviePainter(FontShelf& fonts) : m_fonts(fonts) {}
