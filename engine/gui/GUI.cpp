@@ -76,6 +76,7 @@ GUI::GUI(std::string name, std::shared_ptr<platform::gui::MovieDef> definition, 
         m_connections.push_back(m_inputSystem->mouseButtonDown.connect(this, &GUI::onMouseDown));
         m_connections.push_back(m_inputSystem->mouseButtonUp.connect(this, &GUI::onMouseUp));
         m_connections.push_back(m_inputSystem->mouseMoved.connect(this, &GUI::onMouseMove));
+        m_connections.push_back(m_inputSystem->mouseWheel.connect(this, &GUI::onMouseWheel));
         m_connections.push_back(m_inputSystem->keyDown.connect(this, &GUI::onKeyDown));
         m_connections.push_back(m_inputSystem->keyUp.connect(this, &GUI::onKeyUp));
         m_connections.push_back(m_inputSystem->charTyped.connect(this, &GUI::onCharacter));
@@ -386,6 +387,25 @@ void GUI::onMouseMove(int x, int y, float, float, float, float)
 {
     if (acceptsInput())
         sendMouse(EventType::MouseMove, 0, x, y);
+}
+
+void GUI::onMouseWheel(int turn, int x, int y, float, float)
+{
+    if (!acceptsInput())
+        return;
+    // A wheel that turns in finer steps than a notch adds them up to one.
+    const std::int64_t total = std::int64_t{m_wheelTurn} + turn;
+    const std::int64_t notches = total / WHEEL_NOTCH;
+    m_wheelTurn = static_cast<std::int32_t>(total - notches * WHEEL_NOTCH);
+    if (notches == 0)
+        return;
+    const Viewport viewport = readViewport(*m_view);
+    InputEvent event;
+    event.type = EventType::MouseWheel;
+    event.x = truncated(static_cast<float>(x) * m_inputScaleX) - viewport.left;
+    event.y = truncated(static_cast<float>(y) * m_inputScaleY) - viewport.top;
+    event.scrollDelta = static_cast<std::int32_t>(notches);
+    m_view->handleEvent(event);
 }
 
 bool GUI::acceptsPress() const

@@ -48,8 +48,9 @@ enum class HiddenMovie : std::uint8_t { Runs, Stops };
 
 // One movie on screen: a menu, a HUD element, a popup, the intro or the loading screen. It places
 // and sizes the movie in fractions of the screen (movies are authored for a 1024-pixel-wide
-// reference), forwards mouse, keyboard, character and pad input to it, advances and draws it,
-// calls the movie's methods and hands the movie's commands to game code through commandSignal.
+// reference), forwards mouse (the wheel in whole notches), keyboard, character and pad input to it,
+// advances and draws it, calls the movie's methods and hands the movie's commands to game code
+// through commandSignal.
 // Made only by GUISystem::loadGUI; its owner deletes it.
 class GUI {
 public:
@@ -59,6 +60,8 @@ public:
     static constexpr std::int32_t KEY_UP = 38;
     static constexpr std::int32_t KEY_RIGHT = 39;
     static constexpr std::int32_t KEY_DOWN = 40;
+    // The input system's wheel turn of one notch.
+    static constexpr std::int32_t WHEEL_NOTCH = 120;
 
     // (sending GUI, command, argument), once for every command the movie sends.
     util::Signal<GUI*, const std::string&, const std::string&> commandSignal;
@@ -172,6 +175,7 @@ private:
     void onMouseDown(int button, int x, int y, float nx, float ny);
     void onMouseUp(int button, int x, int y, float nx, float ny);
     void onMouseMove(int x, int y, float nx, float ny, float dx, float dy);
+    void onMouseWheel(int turn, int x, int y, float nx, float ny);
     void onKeyDown(int key);
     void onKeyUp(int key);
     void onCharacter(int code);
@@ -206,6 +210,8 @@ private:
     std::string m_name;
     std::vector<std::int32_t> m_acceptedPads{0};
     bool m_frozen = false;
+    // The wheel's turn short of a whole notch, which the movie takes in whole notches.
+    std::int32_t m_wheelTurn = 0;
     float m_inputScaleX = 1.0f;
     float m_inputScaleY = 1.0f;
     std::vector<std::uint32_t> m_blockedCharacters;

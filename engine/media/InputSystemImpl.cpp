@@ -88,6 +88,7 @@ InputSystemImpl::InputSystemImpl(InputSystem& owner, graphics::RenderSystem& ren
     m_connections.push_back(renderSystem.mouseMotion.connect(this, &InputSystemImpl::onMouseMotion));
     m_connections.push_back(renderSystem.mouseButtonUp.connect(this, &InputSystemImpl::onMouseButtonUp));
     m_connections.push_back(renderSystem.mouseButtonDown.connect(this, &InputSystemImpl::onMouseButtonDown));
+    m_connections.push_back(renderSystem.mouseWheel.connect(this, &InputSystemImpl::onMouseWheel));
     m_connections.push_back(renderSystem.keyUp.connect(this, &InputSystemImpl::onKeyUp));
     m_connections.push_back(renderSystem.keyDown.connect(this, &InputSystemImpl::onKeyDown));
     m_connections.push_back(renderSystem.charTyped.connect(this, &InputSystemImpl::onChar));
@@ -145,6 +146,13 @@ void InputSystemImpl::onMouseButtonUp(int button, int, int)
 {
     if (setMouseButton(button, 0))
         m_owner.mouseButtonUp.emit(button, cursorPixel(m_cursorX), cursorPixel(m_cursorY), m_normalizedX, m_normalizedY);
+}
+
+// As a button does, the wheel acts where the cursor stood at the last step.
+void InputSystemImpl::onMouseWheel(int turn)
+{
+    if (turn != 0)
+        m_owner.mouseWheel.emit(turn, cursorPixel(m_cursorX), cursorPixel(m_cursorY), m_normalizedX, m_normalizedY);
 }
 
 // Key codes index a table of 256; a code past it names no key and is dropped.

@@ -30,6 +30,7 @@ public:
     void onMouseMotion(int dx, int dy);
     void onMouseButtonDown(int button, int x, int y);
     void onMouseButtonUp(int button, int x, int y);
+    void onMouseWheel(int turn);
     void onKeyDown(std::uint32_t key);
     void onKeyUp(std::uint32_t key);
     void onChar(std::uint32_t code);

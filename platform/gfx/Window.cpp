@@ -102,6 +102,12 @@ void Window::injectMouseButton(std::int32_t button, Press press, std::int32_t x,
     postMessage(WindowMessage{press == Press::Down ? DOWN[button] : UP[button], 0, packPosition(x, y)});
 }
 
+void Window::injectMouseWheel(std::int32_t turn)
+{
+    postMessage(WindowMessage{MessageType::MouseWheel, static_cast<std::uint64_t>(static_cast<std::int64_t>(turn)),
+                              packPosition(m_cursorX, m_cursorY)});
+}
+
 void Window::injectKeyDown(std::uint32_t key)
 {
     const bool repeat = key < m_keysDown.size() && m_keysDown[key];

@@ -460,9 +460,8 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
         break;
     }
     case SDL_MOUSEWHEEL:
-        window.postMessage(gfx::WindowMessage{gfx::MessageType::MouseWheel,
-                                              static_cast<std::uint64_t>(static_cast<std::int64_t>(event.wheel.y) * WHEEL_NOTCH),
-                                              gfx::packPosition(window.cursorX(), window.cursorY())});
+        window.injectMouseWheel(static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(event.wheel.y) * WHEEL_NOTCH, INT32_MIN, INT32_MAX)));
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {

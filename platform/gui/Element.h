@@ -101,6 +101,9 @@ struct ElementDefinition {
 
     bool focusable() const { return kind == ElementKind::Button || kind == ElementKind::Field ||
                                     (kind == ElementKind::List && !command.command.empty()); }
+    // A list that wraps and shows its newest rows: the mouse wheel over it scrolls back through the rows
+    // before them.
+    bool scrollsBack() const { return kind == ElementKind::List && wraps && tail; }
 };
 
 // In a list's argument columns, the row's number from 0.

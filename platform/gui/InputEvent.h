@@ -9,13 +9,15 @@ enum class EventType : std::int32_t {
     MouseMove = 1,
     MouseDown = 2,
     MouseUp = 3,
+    MouseWheel = 4,
     KeyDown = 5,
     KeyUp = 6,
     Char = 13,
 };
 
-// One input event. Mouse events use the position (relative to the viewport), the button and the
-// scroll delta; key events the key code and its ASCII value; character events the character.
+// One input event. Mouse events use the position (relative to the viewport) and the button; a wheel
+// event the position and the scroll delta, the wheel's whole notches, positive turned away from the
+// user; key events the key code and its ASCII value; character events the character.
 struct InputEvent {
     EventType type = EventType::MouseMove;
     std::int32_t x = 0;

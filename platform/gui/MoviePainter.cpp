@@ -18,12 +18,14 @@ namespace {
 
 constexpr std::uint32_t TRACK_COLOR = 0x80101418;
 constexpr std::uint32_t FIELD_COLOR = 0xFF0B1119;
+constexpr std::uint32_t FULL_FIELD_COLOR = 0xFF2E0F14;
 constexpr std::uint32_t ROW_SHADE = 0x18FFFFFF;
 constexpr std::uint32_t ROW_SELECTED = 0x60F2B233;
 constexpr std::uint32_t ROW_MARKED = 0xA0F2B233;
 // The text of a marked row: dark on its light mark, which light text could hardly be read on.
 constexpr std::uint32_t MARKED_INK = 0xFF02040A;
 constexpr std::uint32_t BAR_OFF = 0x50FFFFFF;
+constexpr std::uint32_t SCROLL_TRACK = 0x30FFFFFF;
 constexpr std::int32_t SIGNAL_BARS = 4;
 
 std::u32string toCodePoints(const std::u16string& text)
@@ -194,8 +196,12 @@ void MoviePainter::paintElement(const MovieView& view, std::size_t index, const 
         paintList(view, index, area, scale);
         return;
     case ElementKind::Field: {
-        fill(area, FIELD_COLOR);
-        frame(area, std::max(scale, 1.0f), focused ? FOCUS_COLOR : element.color);
+        const bool full = view.isFull(index);
+        fill(area, full ? FULL_FIELD_COLOR : FIELD_COLOR);
+        if (full)
+            frame(area, std::max(2.5f * scale, 2.0f), FULL_COLOR);
+        else
+            frame(area, std::max(scale, 1.0f), focused ? FOCUS_COLOR : element.color);
         PixelRect inner = area;
         inner.x += 6.0f * scale;
         inner.width -= 12.0f * scale;
@@ -222,7 +228,6 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
         return;
     }
     const std::size_t first = view.firstShownRow(index, area);
-    const bool namesCells = namesRowTexts(element);
     const bool chosen = view.focusedElement() == index || view.hoveredElement() == index;
     const std::optional<std::size_t> marked = view.markedRow(index);
     const std::optional<std::uint32_t> ground = opaqueGround(view.definition().data(), index);
@@ -237,131 +242,190 @@ void MoviePainter::paintList(const MovieView& view, std::size_t index, const Pix
         else if (element.shaded && row % 2 == 1)
             fill(line, tintOver(ROW_SHADE, ground));
         const std::uint32_t ink = marked == row ? MARKED_INK : element.ink;
-        const std::optional<std::u16string> named = view.rowText(index, rows[row]);
-        if (element.columns.empty()) {
-            // A list of its text alone: one action on each row of the lists beside it.
-            Text text;
-            text.characters = toCodePoints(named.value_or(u""));
-            text.font = element.font;
-            text.pixelSize = static_cast<float>(element.fontSize) * scale;
-            text.color = ink;
-            text.align = element.align;
-            write(line, std::move(text));
+        if (!element.columns.empty()) {
+            paintCells(view, index, rows[row], line, ink, scale);
             continue;
         }
-        for (std::size_t c = 0; c < element.columns.size(); ++c) {
-            const ListColumn& column = element.columns[c];
-            if (column.argument >= rows[row].size())
-                continue;
-            const float start = static_cast<float>(column.offset) * scale;
-            const float end = c + 1 < element.columns.size() ? static_cast<float>(element.columns[c + 1].offset) * scale
-                                                            : area.width;
-            PixelRect cell{line.x + start + 4.0f * scale, line.y, std::max(end - start - 8.0f * scale, 0.0f), rowHeight};
-            if (column.look == ListColumn::Look::SignalBars) {
-                signalBars(cell, rows[row][column.argument], element.color);
-                continue;
-            }
-            if (column.look == ListColumn::Look::Meter) {
-                const PixelRect track{cell.x, cell.y + cell.height * 0.3f, cell.width, cell.height * 0.4f};
-                fill(track, TRACK_COLOR);
-                const auto share = static_cast<float>(std::clamp(leadingNumber(rows[row][column.argument]), 0.0, 1.0));
-                fill({track.x, track.y, track.width * share, track.height}, element.color);
-                continue;
-            }
-            Text text;
-            if (column.look == ListColumn::Look::Mark) {
-                if (rows[row][column.argument] != u"1")
-                    continue;
-                text.characters = toCodePoints(view.getText(element.markText).value_or(u""));
-                text.font = element.font;
-                text.pixelSize = static_cast<float>(element.fontSize) * scale;
-                text.color = element.color;
-                write(cell, std::move(text));
-                continue;
-            }
-            const std::u16string& cellText = rows[row][column.argument];
-            if (c == 0 && !element.text.empty())
-                text.characters = toCodePoints(named.value_or(namesCells ? cellText : u""));
-            else
-                text.characters = toCodePoints(cellText);
-            text.font = element.font;
-            text.pixelSize = static_cast<float>(element.fontSize) * scale;
-            text.color = ink;
-            write(cell, std::move(text));
+        // A list of its text alone: one action on each row of the lists beside it.
+        Text text = listText(element, toCodePoints(view.rowText(index, rows[row]).value_or(u"")), ink, scale);
+        text.align = element.align;
+        write(line, std::move(text));
+    }
+}
+
+void MoviePainter::paintCells(const MovieView& view, std::size_t index, const MovieView::Row& row, const PixelRect& line,
+                              std::uint32_t ink, float scale)
+{
+    const ElementDefinition& element = view.definition().data().elements[index];
+    const std::optional<std::u16string> named = view.rowText(index, row);
+    for (std::size_t c = 0; c < element.columns.size(); ++c) {
+        const ListColumn& column = element.columns[c];
+        if (column.argument >= row.size())
+            continue;
+        const float start = static_cast<float>(column.offset) * scale;
+        const float end = c + 1 < element.columns.size() ? static_cast<float>(element.columns[c + 1].offset) * scale
+                                                        : line.width;
+        const PixelRect cell{line.x + start + 4.0f * scale, line.y, std::max(end - start - 8.0f * scale, 0.0f), line.height};
+        const std::u16string& value = row[column.argument];
+        switch (column.look) {
+        case ListColumn::Look::SignalBars:
+            signalBars(cell, value, element.color);
+            break;
+        case ListColumn::Look::Meter:
+            meter(cell, value, element.color);
+            break;
+        case ListColumn::Look::Mark:
+            if (value == u"1")
+                write(cell, listText(element, toCodePoints(view.getText(element.markText).value_or(u"")), element.color, scale));
+            break;
+        case ListColumn::Look::Text: {
+            // The first column of a list with a text shows that text, or the text its name names.
+            const bool replaced = c == 0 && !element.text.empty();
+            const std::u16string shown = replaced ? named.value_or(namesRowTexts(element) ? value : u"") : value;
+            write(cell, listText(element, toCodePoints(shown), ink, scale));
+            break;
+        }
         }
     }
 }
 
-// Rows are taken from the newest (tail=) or the first until their lines fill the list; the farthest
-// row taken gives up the lines that do not fit, at its start for the newest lines, at its end (which an
-// ellipsis marks) for the first ones or for a newest row longer than the whole list.
+MoviePainter::Text MoviePainter::listText(const ElementDefinition& element, std::u32string characters, std::uint32_t color,
+                                          float scale)
+{
+    Text text;
+    text.characters = std::move(characters);
+    text.font = element.font;
+    text.pixelSize = static_cast<float>(element.fontSize) * scale;
+    text.color = color;
+    return text;
+}
+
+std::optional<MoviePainter::WrappedSetting> MoviePainter::wrappedSetting(const ElementDefinition& element,
+                                                                         const PixelRect& area, float scale)
+{
+    WrappedSetting setting;
+    setting.rowHeight = static_cast<float>(element.rowHeight) * scale;
+    if (setting.rowHeight <= 0.0f)
+        return std::nullopt;
+    setting.fitting = std::max<std::size_t>(static_cast<std::size_t>((area.height + 0.5f) / setting.rowHeight), 1);
+    const float offset = element.columns.empty() ? 0.0f : static_cast<float>(element.columns.front().offset) * scale;
+    setting.left = area.x + offset + 4.0f * scale;
+    setting.width = std::max(area.width - offset - 8.0f * scale, 0.0f);
+    float fontScale = 1.0f;
+    setting.atlas = m_fonts.atlasFor(element.font, fontScale);
+    if (setting.atlas == nullptr)
+        return std::nullopt;
+    setting.size = static_cast<std::int32_t>(std::lround(static_cast<float>(element.fontSize) * scale * fontScale));
+    return setting;
+}
+
+std::vector<std::u32string> MoviePainter::rowLines(const MovieView& view, std::size_t index, std::size_t row,
+                                                   const WrappedSetting& setting)
+{
+    const MovieView::Row& cells = view.rows(view.definition().data().elements[index].id)[row];
+    return m_fitted
+        .setting(*setting.atlas, {toCodePoints(firstColumnText(view, index, cells)), {setting.width, 0.0f}, setting.size,
+                                  TextFitter::Wrap::AtBlanksOrInWords, TextFitter::Fit::Clip})
+        .lines;
+}
+
+std::size_t MoviePainter::firstWholeRow(const MovieView& view, std::size_t list)
+{
+    Viewport viewport;
+    view.getViewport(viewport);
+    const float scale = MovieLayout::scale(view.definition().data(), static_cast<float>(viewport.width),
+                                           static_cast<float>(viewport.height));
+    const std::vector<PixelRect> rects = view.layout();
+    if (list >= rects.size())
+        return 0;
+    const std::optional<WrappedSetting> setting = wrappedSetting(view.definition().data().elements[list], rects[list], scale);
+    if (!setting)
+        return view.firstShownRow(list, rects[list]);
+    return firstWholeRow(view, list, *setting);
+}
+
+// A newest row longer than the whole list counts as whole: the row before it is the first the wheel
+// brings to the top.
+std::size_t MoviePainter::firstWholeRow(const MovieView& view, std::size_t index, const WrappedSetting& setting)
+{
+    const std::size_t count = view.rows(view.definition().data().elements[index].id).size();
+    std::size_t lines = 0;
+    for (std::size_t row = count; row-- > 0;) {
+        lines += rowLines(view, index, row, setting).size();
+        if (lines > setting.fitting)
+            return std::min(row + 1, count - 1);
+    }
+    return 0;
+}
+
+// Rows are taken back from the newest (tail=, unless the list is scrolled back) or on from the first
+// (or the row scrolled to), until their lines fill the list; the farthest row taken gives up the lines
+// that do not fit at its end, which an ellipsis marks. So every row shown starts where it starts: a
+// line said with the name of who said it.
+std::deque<MoviePainter::WrappedRow> MoviePainter::shownRows(const MovieView& view, std::size_t index,
+                                                             const WrappedSetting& setting)
+{
+    const ElementDefinition& element = view.definition().data().elements[index];
+    const std::size_t count = view.rows(element.id).size();
+    const std::optional<std::size_t> top = element.tail ? view.scrolledTo(index) : std::optional<std::size_t>{0};
+    const std::size_t first = top ? std::min(*top, count) : 0;
+    std::deque<WrappedRow> shown;
+    std::size_t lines = 0;
+    for (std::size_t taken = 0; taken < count - first && lines < setting.fitting; ++taken) {
+        const std::size_t row = top ? first + taken : count - 1 - taken;
+        WrappedRow each{row, rowLines(view, index, row, setting)};
+        lines += each.lines.size();
+        if (top)
+            shown.push_back(std::move(each));
+        else
+            shown.push_front(std::move(each));
+    }
+    if (lines > setting.fitting) {
+        std::vector<std::u32string>& cut = top ? shown.back().lines : shown.front().lines;
+        cut.resize(cut.size() - (lines - setting.fitting));
+        TextFitter::shorten(*setting.atlas, cut.back(), setting.width, setting.size);
+    }
+    return shown;
+}
+
 void MoviePainter::paintWrappedList(const MovieView& view, std::size_t index, const PixelRect& area, float scale)
 {
     const ElementDefinition& element = view.definition().data().elements[index];
-    const std::deque<MovieView::Row>& rows = view.rows(element.id);
-    const float rowHeight = static_cast<float>(element.rowHeight) * scale;
-    const auto fitting = std::max<std::size_t>(static_cast<std::size_t>((area.height + 0.5f) / rowHeight), 1);
-    const float offset = element.columns.empty() ? 0.0f : static_cast<float>(element.columns.front().offset) * scale;
-    const float left = area.x + offset + 4.0f * scale;
-    const float width = std::max(area.width - offset - 8.0f * scale, 0.0f);
-    float fontScale = 1.0f;
-    GlyphAtlas* atlas = m_fonts.atlasFor(element.font, fontScale);
-    if (atlas == nullptr)
+    const std::optional<WrappedSetting> setting = wrappedSetting(element, area, scale);
+    if (!setting)
         return;
-    const auto size = static_cast<std::int32_t>(std::lround(static_cast<float>(element.fontSize) * scale * fontScale));
-    struct ShownRow {
-        std::size_t row = 0;
-        std::vector<std::u32string> lines;
-    };
-    std::deque<ShownRow> shown;
-    std::size_t lines = 0;
-    for (std::size_t taken = 0; taken < rows.size() && lines < fitting; ++taken) {
-        const std::size_t row = element.tail ? rows.size() - 1 - taken : taken;
-        ShownRow each{row, wrappedLines(*atlas, size, toCodePoints(firstColumnText(view, index, rows[row])), width)};
-        lines += each.lines.size();
-        if (element.tail)
-            shown.push_front(std::move(each));
-        else
-            shown.push_back(std::move(each));
-    }
-    if (lines > fitting) {
-        const std::size_t over = lines - fitting;
-        if (element.tail && shown.size() > 1) {
-            std::vector<std::u32string>& oldest = shown.front().lines;
-            oldest.erase(oldest.begin(), oldest.begin() + static_cast<std::ptrdiff_t>(over));
-        } else {
-            std::vector<std::u32string>& cut = element.tail ? shown.front().lines : shown.back().lines;
-            cut.resize(cut.size() - over);
-            TextFitter::shorten(*atlas, cut.back(), width, size);
-        }
-    }
+    std::deque<WrappedRow> shown = shownRows(view, index, *setting);
     const std::optional<std::uint32_t> ground = opaqueGround(view.definition().data(), index);
     float top = area.y;
-    for (ShownRow& each : shown) {
+    for (WrappedRow& each : shown) {
         for (std::u32string& line : each.lines) {
             if (full())
                 return;
             if (element.shaded && each.row % 2 == 1)
-                fill({area.x, top, area.width, rowHeight}, tintOver(ROW_SHADE, ground));
-            Text text;
-            text.characters = std::move(line);
-            text.font = element.font;
-            text.pixelSize = static_cast<float>(element.fontSize) * scale;
-            text.color = element.ink;
+                fill({area.x, top, area.width, setting->rowHeight}, tintOver(ROW_SHADE, ground));
+            Text text = listText(element, std::move(line), element.ink, scale);
             text.align = element.align;
             text.fit = TextFitter::Fit::Clip;
-            write({left, top, width, rowHeight}, std::move(text));
-            top += rowHeight;
+            write({setting->left, top, setting->width, setting->rowHeight}, std::move(text));
+            top += setting->rowHeight;
         }
     }
+    if (element.tail && view.scrolledTo(index) && !shown.empty())
+        scrollBar(area, shown.front().row, shown.back().row + 1, view.rows(element.id).size(), scale);
 }
 
-std::vector<std::u32string> MoviePainter::wrappedLines(GlyphAtlas& atlas, std::int32_t size, std::u32string text,
-                                                       float width)
+// In the right margin of a list scrolled back: a track its height, and on it the stretch the rows
+// shown take of all the rows it holds. That the stretch stops short of the bottom says there is more
+// below.
+void MoviePainter::scrollBar(const PixelRect& area, std::size_t first, std::size_t end, std::size_t count, float scale)
 {
-    return m_fitted
-        .setting(atlas, {std::move(text), {width, 0.0f}, size, TextFitter::Wrap::AtBlanksOrInWords, TextFitter::Fit::Clip})
-        .lines;
+    const float width = std::max(3.0f * scale, 2.0f);
+    const PixelRect track{area.x + area.width - width, area.y, width, area.height};
+    fill(track, SCROLL_TRACK);
+    const float share = area.height / static_cast<float>(count);
+    const float length = std::min(std::max(share * static_cast<float>(end - first), 2.0f * width), area.height);
+    const float start = std::min(area.y + share * static_cast<float>(first), area.y + area.height - length);
+    fill({track.x, start, width, length}, FOCUS_COLOR);
 }
 
 void MoviePainter::signalBars(const PixelRect& cell, const std::u16string& value, std::uint32_t color)
@@ -373,6 +437,14 @@ void MoviePainter::signalBars(const PixelRect& cell, const std::u16string& value
         PixelRect area{cell.x + static_cast<float>(bar) * width * 1.5f, cell.y + cell.height * 0.9f - height, width, height};
         fill(area, bar < lit ? color : BAR_OFF);
     }
+}
+
+void MoviePainter::meter(const PixelRect& cell, const std::u16string& value, std::uint32_t color)
+{
+    const PixelRect track{cell.x, cell.y + cell.height * 0.3f, cell.width, cell.height * 0.4f};
+    fill(track, TRACK_COLOR);
+    const auto share = static_cast<float>(std::clamp(leadingNumber(value), 0.0, 1.0));
+    fill({track.x, track.y, track.width * share, track.height}, color);
 }
 
 void MoviePainter::fill(const PixelRect& area, std::uint32_t color)

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace platform::gui {
@@ -133,7 +134,8 @@ bool pressable(const ElementDefinition& element)
 
 MovieView::MovieView(std::shared_ptr<MovieDef> definition)
     : m_definition(std::move(definition)), m_variables(m_definition->data().variables),
-      m_heldFrames(m_definition->data().elements.size(), 0u), m_visible(m_definition->data().visible)
+      m_heldFrames(m_definition->data().elements.size(), 0u), m_visible(m_definition->data().visible),
+      m_scrolledTo(m_definition->data().elements.size())
 {
     applyFieldDefaults();
     collectSettlingVariables();
@@ -261,6 +263,7 @@ void MovieView::restart()
     m_numericVariables.clear();
     std::fill(m_heldFrames.begin(), m_heldFrames.end(), 0u);
     m_rows.clear();
+    std::fill(m_scrolledTo.begin(), m_scrolledTo.end(), std::nullopt);
     m_hovered.reset();
     m_focused.reset();
     m_pressed.reset();
@@ -327,6 +330,8 @@ void MovieView::handleEvent(const InputEvent& event)
         handleKey(event.keyCode);
     } else if (event.type == EventType::Char) {
         handleCharacter(event.wideCharacter);
+    } else if (event.type == EventType::MouseWheel) {
+        handleWheel(event);
     } else {
         if (event.type == EventType::MouseDown && !isSettling()) {
             for (const ClickDefinition& click : data.clickCommands)
@@ -380,11 +385,14 @@ void MovieView::handleKey(std::int32_t keyCode)
 {
     const bool commanded = runKeyCommands(keyCode);
     if (commanded && !isSettling()) {
-        // A field that was sent empties, ready for the next line.
+        // A field that was sent empties, ready for the next line, and the lists scrolled back show
+        // their newest rows again, where the line sent is to come.
         const std::vector<ElementDefinition>& elements = m_definition->data().elements;
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            if (elements[i].kind == ElementKind::Field && elements[i].clearKey == keyCode && isShown(i))
-                m_variables[elements[i].variable].clear();
+            if (elements[i].kind != ElementKind::Field || elements[i].clearKey != keyCode || !isShown(i))
+                continue;
+            m_variables[elements[i].variable].clear();
+            std::fill(m_scrolledTo.begin(), m_scrolledTo.end(), std::nullopt);
         }
     }
     if (pressButtonForKey(keyCode) || commanded)
@@ -573,6 +581,45 @@ void MovieView::handleMouse(const InputEvent& event)
     if (!isSettling())
         m_standing.pressed({*hit.element, hit.row.value_or(StandingLooks::NO_ROW)}, m_playedTime + ANSWER_SECONDS);
     activate(*hit.element, hit.row);
+}
+
+// The list under the pointer, the last drawn on top, is scrolled by whole rows, so that a row's lines
+// come and go together, each notch showing a row more at its top or taking one away.
+void MovieView::handleWheel(const InputEvent& event)
+{
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    const std::vector<PixelRect> rects = layout();
+    for (std::size_t i = elements.size(); i-- > 0;) {
+        if (!elements[i].scrollsBack() || !isShown(i) ||
+            !rects[i].contains(static_cast<float>(event.x), static_cast<float>(event.y)))
+            continue;
+        auto notches = static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(event.scrollDelta)));
+        std::optional<std::size_t>& top = m_scrolledTo[i];
+        const std::size_t whole = firstWholeRow(i);
+        if (event.scrollDelta > 0) {
+            if (!top && whole == 0)
+                return; // every row shows whole
+            if (!top) {
+                top = whole - 1;
+                --notches;
+            }
+            *top -= std::min(*top, notches);
+        } else if (top) {
+            *top += std::min(notches, whole);
+            if (*top >= whole)
+                top.reset();
+        }
+        return;
+    }
+}
+
+std::size_t MovieView::firstWholeRow(std::size_t list) const
+{
+    if (rows(m_definition->data().elements[list].id).empty())
+        return 0;
+    if (const std::shared_ptr<Renderer>& renderer = m_definition->renderConfig().renderer)
+        return renderer->firstWholeRow(*this, list);
+    return firstShownRow(list, layout()[list]);
 }
 
 MovieView::Hit MovieView::hitTest(float x, float y) const
@@ -819,6 +866,18 @@ std::optional<std::size_t> MovieView::markedRow(std::size_t element) const
     return row;
 }
 
+std::optional<std::size_t> MovieView::scrolledTo(std::size_t list) const
+{
+    return list < m_scrolledTo.size() ? m_scrolledTo[list] : std::nullopt;
+}
+
+bool MovieView::isFull(std::size_t field) const
+{
+    const ElementDefinition& element = m_definition->data().elements[field];
+    return element.kind == ElementKind::Field && !holdsDefault(field) &&
+           getVariable(element.variable).value_or(u"").size() >= element.maxLength;
+}
+
 void MovieView::notifyMouseState(std::int32_t x, std::int32_t y, std::uint32_t buttons)
 {
     keepRecent(m_mouseStates, MAX_RECORDS);
@@ -908,8 +967,11 @@ void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arg
     const auto matches = [&key](const Row& row) {
         return !key.empty() && row.size() >= key.size() && std::equal(key.begin(), key.end(), row.begin());
     };
+    const std::optional<std::size_t> list = elementNamed(action.list);
     if (action.kind == RowAction::Kind::Clear) {
         listRows.clear();
+        if (list)
+            m_scrolledTo[*list].reset();
         return;
     }
     if (action.kind == RowAction::Kind::Pick) {
@@ -923,6 +985,8 @@ void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arg
     }
     if (action.kind == RowAction::Kind::Remove) {
         std::erase_if(listRows, matches);
+        if (list && m_scrolledTo[*list] && *m_scrolledTo[*list] >= listRows.size())
+            m_scrolledTo[*list].reset();
         return;
     }
     Row row;
@@ -946,15 +1010,27 @@ void MovieView::applyRows(const RowAction& action, const std::vector<Value>& arg
             return;
         }
     }
-    std::uint32_t maxRows = 1;
-    for (const ElementDefinition& element : m_definition->data().elements) {
-        if (element.id == action.list)
-            maxRows = element.maxRows;
-    }
-    // A list that keeps growing drops its oldest rows.
-    while (listRows.size() >= maxRows)
+    const std::uint32_t maxRows = list ? m_definition->data().elements[*list].maxRows : 1;
+    // A list that keeps growing drops its oldest rows; one scrolled back keeps showing the rows the
+    // player reads, as long as it has them.
+    std::optional<std::size_t>* const top = list ? &m_scrolledTo[*list] : nullptr;
+    while (listRows.size() >= maxRows) {
         listRows.pop_front();
+        if (top != nullptr && *top && **top > 0)
+            --**top;
+    }
     listRows.push_back(std::move(row));
+}
+
+std::optional<std::size_t> MovieView::elementNamed(const std::string& id) const
+{
+    const std::vector<ElementDefinition>& elements = m_definition->data().elements;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].id == id)
+            found = i;
+    }
+    return found;
 }
 
 void MovieView::display()

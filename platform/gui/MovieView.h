@@ -157,6 +157,16 @@ public:
     std::size_t firstShownRow(std::size_t element, const PixelRect& rect) const;
     // The row a list's marked= variable numbers, when it has that row.
     std::optional<std::size_t> markedRow(std::size_t element) const;
+    // The row a list that scrolls back (ElementDefinition::scrollsBack) shows at its top while it is
+    // scrolled back; none while it shows its newest rows. The wheel turned away from the player over
+    // the list scrolls it back a row a notch, first to the row its newest rows leave only partly shown
+    // (or the one before the oldest they show whole), down to its first row, and turned towards him
+    // forward again until its newest rows all show. A row added meanwhile leaves in view what he
+    // reads; a field sent by its clear= key brings every list back to its newest rows, where the line
+    // sent comes.
+    std::optional<std::size_t> scrolledTo(std::size_t list) const;
+    // Whether a field holds as many characters as it takes, so that a character typed adds nothing.
+    bool isFull(std::size_t field) const;
 
     std::int32_t currentFrame() const { return m_frame; }
     // The variable's current value; empty when the movie has no such variable.
@@ -215,6 +225,11 @@ private:
     void handleCharacter(std::uint32_t unit);
     std::optional<std::uint32_t> joinSurrogates(std::uint32_t unit);
     void handleMouse(const InputEvent& event);
+    void handleWheel(const InputEvent& event);
+    // The oldest row the list shows whole while it shows its newest rows, as the renderer sets its
+    // lines; without a renderer, each row takes a line.
+    std::size_t firstWholeRow(std::size_t list) const;
+    std::optional<std::size_t> elementNamed(const std::string& id) const;
     Hit hitTest(float x, float y) const;
     void moveFocus(std::int32_t keyCode);
     void activate(std::size_t element, std::optional<std::size_t> row);
@@ -255,6 +270,8 @@ private:
     std::vector<Advance> m_advances;
     std::vector<std::pair<std::string, std::string>> m_sentCommands;
     std::map<std::string, std::deque<Row>> m_rows;
+    // Per element: the row a list scrolled back shows at its top.
+    std::vector<std::optional<std::size_t>> m_scrolledTo;
     NavigationKeys m_navigationKeys;
     std::optional<std::size_t> m_hovered;
     std::optional<std::size_t> m_focused;

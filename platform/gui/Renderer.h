@@ -64,6 +64,8 @@ public:
     bool hasDrawn() const { return m_hasDrawn; }
 
     FontShelf& fonts() { return m_fonts; }
+    // The oldest row a list that scrolls back shows whole with its newest rows, set as they are drawn.
+    std::size_t firstWholeRow(const MovieView& view, std::size_t list) { return m_painter.firstWholeRow(view, list); }
     // The quads of the last movie drawn with a video mode, in render-target pixels.
     const std::vector<Quad>& lastQuads() const { return m_lastQuads; }
 

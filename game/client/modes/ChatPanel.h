@@ -11,8 +11,9 @@ class GUI;
 namespace qv {
 
 // The chat panel along the bottom of a game mode: one list of the players' chat lines and of who came
-// or went, each whole on as many lines as it takes, and the line the local player typed. Without its
-// movie every call does nothing.
+// or went, each on as many lines as it takes and never without its start (who said it), which the
+// mouse wheel scrolls back through, and the line the local player typed. Without its movie every call
+// does nothing.
 class ChatPanel {
 public:
     // The status lines' codes, as the movie reads them.

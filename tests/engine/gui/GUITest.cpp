@@ -153,6 +153,7 @@ TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)
         m_input->mouseButtonDown.emit(1, 400, 600, 0.0f, 0.0f);
         m_input->mouseButtonUp.emit(1, 400, 600, 0.0f, 0.0f);
         m_input->mouseMoved.emit(330, 520, 0.0f, 0.0f, 0.0f, 0.0f);
+        m_input->mouseWheel.emit(240, 400, 600, 0.0f, 0.0f);
         m_input->keyDown.emit(65);
         m_input->keyUp.emit(65);
         m_input->charTyped.emit('a');
@@ -161,7 +162,7 @@ TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)
     };
 
     sendAll();
-    ASSERT_EQ(view.events().size(), 8u);
+    ASSERT_EQ(view.events().size(), 9u);
     EXPECT_EQ(view.events()[0].type, EventType::MouseDown);
     EXPECT_EQ(view.events()[0].x, 80); // relative to the viewport at (320, 512)
     EXPECT_EQ(view.events()[0].y, 88);
@@ -169,16 +170,28 @@ TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)
     EXPECT_EQ(view.events()[1].type, EventType::MouseUp);
     EXPECT_EQ(view.events()[2].type, EventType::MouseMove);
     EXPECT_EQ(view.events()[2].x, 10);
-    EXPECT_EQ(view.events()[3], keyEvent(EventType::KeyDown, 65));
-    EXPECT_EQ(view.events()[4], keyEvent(EventType::KeyUp, 65));
-    EXPECT_EQ(view.events()[5].type, EventType::Char);
-    EXPECT_EQ(view.events()[5].wideCharacter, static_cast<std::uint32_t>('a'));
-    EXPECT_EQ(view.events()[6], keyEvent(EventType::KeyDown, 118)); // A is F7
-    EXPECT_EQ(view.events()[7], keyEvent(EventType::KeyUp, 118));
+    EXPECT_EQ(view.events()[3].type, EventType::MouseWheel);
+    EXPECT_EQ(view.events()[3].scrollDelta, 2); // two notches
+    EXPECT_EQ(view.events()[3].x, 80);
+    EXPECT_EQ(view.events()[3].y, 88);
+    EXPECT_EQ(view.events()[4], keyEvent(EventType::KeyDown, 65));
+    EXPECT_EQ(view.events()[5], keyEvent(EventType::KeyUp, 65));
+    EXPECT_EQ(view.events()[6].type, EventType::Char);
+    EXPECT_EQ(view.events()[6].wideCharacter, static_cast<std::uint32_t>('a'));
+    EXPECT_EQ(view.events()[7], keyEvent(EventType::KeyDown, 118)); // A is F7
+    EXPECT_EQ(view.events()[8], keyEvent(EventType::KeyUp, 118));
 
     // A pad other than pad 0 is not accepted.
     m_input->padButtonDown.emit(1, static_cast<int>(PadButton::DPadUp));
-    EXPECT_EQ(view.events().size(), 8u);
+    EXPECT_EQ(view.events().size(), 9u);
+
+    // A wheel that turns in finer steps reaches the movie a whole notch at a time, either way.
+    view.clearRecords();
+    for (const int turn : {60, 30, 30, -100, -20, -40})
+        m_input->mouseWheel.emit(turn, 400, 600, 0.0f, 0.0f);
+    ASSERT_EQ(view.events().size(), 2u);
+    EXPECT_EQ(view.events()[0].scrollDelta, 1);
+    EXPECT_EQ(view.events()[1].scrollDelta, -1);
 
     struct Gate {
         const char* what;
@@ -199,7 +212,7 @@ TEST_F(GUITest, InputReachesTheMovieOnlyWhenVisibleAndEnabled)
         EXPECT_TRUE(view.events().empty());
         gate.open();
         sendAll();
-        EXPECT_EQ(view.events().size(), 8u);
+        EXPECT_EQ(view.events().size(), 9u);
     }
 
     // Popping an empty stack changes nothing.

@@ -188,6 +188,23 @@ TEST_F(InputSystemTest, WindowedCursorTakesTheLastPositionAndStaysInside)
     EXPECT_EQ(m_input->getMouseState().right, 0);
 }
 
+// Each turn of the wheel is passed on as it came, 120 a notch, with where the cursor stands.
+TEST_F(InputSystemTest, TheWheelIsPassedOnWithTheCursorsPlace)
+{
+    start(800, 600, false);
+    window().injectMouseMove(200, 150);
+    m_input->update(STEP);
+    std::vector<std::vector<float>> turns;
+    m_connections.push_back(m_input->mouseWheel.connect([&](int turn, int x, int y, float nx, float ny) {
+        turns.push_back({float(turn), float(x), float(y), nx, ny});
+    }));
+    window().injectMouseWheel(240);
+    window().injectMouseWheel(-120);
+    m_input->update(STEP);
+    EXPECT_EQ(turns, (std::vector<std::vector<float>>{{240.0f, 200.0f, 150.0f, 0.25f, 0.25f},
+                                                      {-120.0f, 200.0f, 150.0f, 0.25f, 0.25f}}));
+}
+
 TEST_F(InputSystemTest, HeldKeyIsPressedOnceAndDownOnEveryRepeat)
 {
     start(800, 600, false);

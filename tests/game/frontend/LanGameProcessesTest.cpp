@@ -107,9 +107,9 @@ TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
     using Button = ScriptLine::MouseButton;
     const qvdriver::MovieScript script = qvdriver::parseMovieScript(
         "mouse move 320 240\nmouse down left\nmouse move 400 250 8\nmouse up right\n"
-        "# a whole slide\nmouse drag right 16383 0 12\n");
+        "# a whole slide\nmouse drag right 16383 0 12\nmouse wheel -3\n");
     ASSERT_EQ(script.error, "");
-    ASSERT_EQ(script.lines.size(), 5u);
+    ASSERT_EQ(script.lines.size(), 6u);
     struct Expected {
         Action action;
         Button button;
@@ -119,7 +119,8 @@ TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
                                  {Action::Down, Button::Left, 0, 0, 0, 2},
                                  {Action::Move, Button::Left, 400, 250, 8, 3},
                                  {Action::Up, Button::Right, 0, 0, 0, 4},
-                                 {Action::Drag, Button::Right, 16383, 0, 12, 6}};
+                                 {Action::Drag, Button::Right, 16383, 0, 12, 6},
+                                 {Action::Wheel, Button::Left, 0, 0, -3, 7}};
     for (std::size_t i = 0; i < script.lines.size(); ++i) {
         const ScriptLine& line = script.lines[i];
         EXPECT_EQ(line.kind, ScriptLine::Kind::Mouse) << i;
@@ -132,8 +133,12 @@ TEST(MovieScriptTest, MouseLinesAreReadOrRefusedWithTheirNumber)
     }
 
     const std::pair<const char*, const char*> faults[] = {
-        {"mouse move 1 2\nmouse\n", "line 2: mouse takes move, down, up or drag"},
-        {"mouse wiggle\n", "line 1: mouse takes move, down, up or drag"},
+        {"mouse move 1 2\nmouse\n", "line 2: mouse takes move, down, up, drag or wheel"},
+        {"mouse wiggle\n", "line 1: mouse takes move, down, up, drag or wheel"},
+        {"mouse wheel\n", "line 1: mouse wheel takes notches from -100 to 100, not 0"},
+        {"mouse wheel 0\n", "line 1: mouse wheel takes notches"},
+        {"mouse wheel 101\n", "line 1: mouse wheel takes notches"},
+        {"mouse wheel 1 2\n", "line 1: mouse wheel takes notches"},
         {"mouse move 10\n", "line 1: mouse move takes a pixel from 0 to 16383"},
         {"mouse move -1 10\n", "line 1: mouse move takes a pixel from 0 to 16383"},
         {"mouse move 10 16384\n", "line 1: mouse move takes a pixel from 0 to 16383"},

@@ -498,9 +498,10 @@ std::string aChatLineInTheLobby()
 }
 
 // Each shoots once the answer has come back to it, then says so by its Ready, which the chat does not
-// show, and stays until the other's Ready comes (the other player's island is the third after one's
-// own): a game that left earlier would put its leaving in the other's chat. The host, whose leaving
-// closes the game, waits for the joiner to leave first.
+// show. The host waits for the joiner's (his island is the third after hers), then adds two bots, which
+// fill the game, and each shoots the chat once both have joined; the joiner says so by taking back his
+// Ready, after which the host kicks the second bot and adds another. The host, whose leaving closes the
+// game, waits for the joiner to leave first.
 std::string aLongChatLineHosted()
 {
     return "limit 60\n" + aProfileNamed("Vera") +
@@ -518,9 +519,23 @@ std::string aLongChatLineHosted()
            "shot chat_long_line_host_frame\n"
            "send GameLobbyMenu.gfx Ready\n"
            "wait call GameLobbyMenu.gfx SetPlayerReady 3,1\n"
+           "send PauseMenu.gfx AddAI 0\n"
+           "wait call Chat.gfx AddStatusMessage ,5\n"
+           "send PauseMenu.gfx AddAI 0\n"
+           "wait call Chat.gfx AddStatusMessage ,5\n"
+           "call PauseMenu.gfx SelectKickedPlayer $1\n"
+           "wait steps 30\n"
+           "shot chat_join_lines_host_frame\n"
+           "wait call GameLobbyMenu.gfx SetPlayerReady 3,0\n"
+           "send PauseMenu.gfx KickPlayer\n"
+           "wait call Chat.gfx AddStatusMessage ,2\n"
+           "send PauseMenu.gfx AddAI 0\n"
+           "wait call Chat.gfx AddStatusMessage ,5\n"
            "wait log A player has left the session\n";
 }
 
+// The joiner shoots his field full before he sends it, and at the end the chat turned back with the
+// wheel to where his line shows whole.
 std::string aLongChatLineJoined()
 {
     return toTheLanList({}, "Magnus Wikstrom") +
@@ -529,13 +544,29 @@ std::string aLongChatLineJoined()
            "lockstep\n"
            "wait shown GameLobbyMenu.gfx\n"
            "wait call Chat.gfx AddChatMessage Welcome\n"
-           "text " + LONG_CHAT_LINE + "\npress 13\n"
            "mouse move 600 200\n"
+           "text " + LONG_CHAT_LINE + "\n"
+           "wait steps 2\n"
+           "shot chat_full_field_joiner_frame\n"
+           "press 13\n"
            "wait call Chat.gfx AddChatMessage Good game, everyone!\n"
            "wait steps 30\n"
            "shot chat_long_line_joiner_frame\n"
            "send GameLobbyMenu.gfx Ready\n"
-           "wait call GameLobbyMenu.gfx SetPlayerReady 3,1\n";
+           "wait call Chat.gfx AddStatusMessage ,5\n"
+           "wait call Chat.gfx AddStatusMessage ,5\n"
+           "wait steps 30\n"
+           "shot chat_join_lines_joiner_frame\n"
+           "send GameLobbyMenu.gfx UnReady\n"
+           "wait call Chat.gfx AddStatusMessage ,2\n"
+           "wait call Chat.gfx AddStatusMessage ,5\n"
+           "wait steps 30\n"
+           "shot chat_kicked_after_joins_joiner_frame\n"
+           "mouse move 100 420\n"
+           "wait steps 2\n"
+           "mouse wheel 1\n"
+           "wait steps 5\n"
+           "shot chat_scrolled_back_joiner_frame\n";
 }
 
 // The world's clock starts with the join that shows the lobby, so the shot is taken a fixed number of

@@ -96,7 +96,9 @@ std::string inTheLobbyOfSix(const std::string& onceTheLobbyShows);
 std::string aChatLineInTheLobby();
 // A LAN game hosted from the menus by Vera and joined from the LAN list by Magnus Wikstrom: she welcomes
 // him in the lobby's chat, he answers with a line as long as the chat's field takes, and each shoots
-// the chat once the answer has come back from the host.
+// the chat once the answer has come back from the host, and again once two bots have joined after it;
+// then the second bot is kicked and another joins, and the joiner shoots his chat, then turns the wheel
+// over it back to his line.
 inline const std::string LONG_CHAT_LINE =
     "Good game, everyone! Shall we play one more round against the hard bots, or would anyone else like to host the next one?";
 std::string aLongChatLineHosted();

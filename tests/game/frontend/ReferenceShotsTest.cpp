@@ -775,9 +775,12 @@ constexpr PixelBox PAUSE_MENU_EMPTY_BOX{312, 136, 240, 260};
 
 // A LAN game hosted from the menus, which a second game joins from its LAN list: the host welcomes the
 // joiner in the lobby's chat and he answers with a line as long as the chat's field takes, after a
-// name as long as a profile takes. Each player's chat shows that line whole on its five lines, the
-// lines before it scrolled up and out of the list as far as it needs. The shots are of the chat alone,
-// the world behind it left out.
+// name as long as a profile takes; his field, full, is framed in red. Each player's chat shows that
+// line whole on its five lines, the lines before it gone. Two bots join after it: the line keeps its
+// start, the sender's name first, ending in an ellipsis above the two join lines. The second bot is
+// kicked and another joins, which leaves the line's first words with its sender; the wheel over the
+// chat turned back shows the line whole again, with a bar in the list's margin. The shots are of the chat alone, the
+// world behind it left out.
 TEST_F(ReferenceShotsTest, ALongChatLineShowsWholeForTheHostAndTheJoiner)
 {
     ASSERT_TRUE(m_master.started);
@@ -794,7 +797,12 @@ TEST_F(ReferenceShotsTest, ALongChatLineShowsWholeForTheHostAndTheJoiner)
     ASSERT_EQ(finish(m_pid), 0) << report(host);
     // The chat in the lower left corner of a 640 x 480 window.
     constexpr PixelBox CHAT_BOX{0, 361, 232, 119};
-    for (const auto& [folder, shot] : {std::pair{host, "chat_long_line_host"}, std::pair{joiner, "chat_long_line_joiner"}}) {
+    const std::pair<fs::path, const char*> shots[] = {
+        {host, "chat_long_line_host"},        {joiner, "chat_full_field_joiner"},
+        {joiner, "chat_long_line_joiner"},    {host, "chat_join_lines_host"},
+        {joiner, "chat_join_lines_joiner"},   {joiner, "chat_kicked_after_joins_joiner"},
+        {joiner, "chat_scrolled_back_joiner"}};
+    for (const auto& [folder, shot] : shots) {
         SCOPED_TRACE(shot);
         m_folder = folder;
         ASSERT_TRUE(cropShot(folder / (std::string(shot) + "_frame.png"), folder / (std::string(shot) + ".png"), CHAT_BOX));

@@ -80,6 +80,21 @@ protected:
         return found;
     }
 
+    // The glyphs a wrapping list of the whole movie's width and 104 units' height ("lines") draws in a
+    // frame drawn now, each of which stands inside the list.
+    std::vector<Quad> shownInTheWrappingChat(MovieView& view) const
+    {
+        view.display();
+        const std::vector<Quad> glyphs = quadsOf(view, "lines", Quad::Kind::Glyph);
+        for (const Quad& glyph : glyphs) {
+            EXPECT_GE(glyph.area.x, 50.0f);
+            EXPECT_LE(glyph.area.x + glyph.area.width, 50.0f + 800.0f);
+            EXPECT_GE(glyph.area.y, 20.0f);
+            EXPECT_LE(glyph.area.y + glyph.area.height, 20.0f + 208.0f);
+        }
+        return glyphs;
+    }
+
     // The atlas of the fixture's movies' text: no font map, so every font draws with the default file.
     GlyphAtlas* textAtlas() const
     {
@@ -471,6 +486,23 @@ std::u32string lettersOf(const std::u16string& text)
     return letters;
 }
 
+// The oldest row a wrapping list shows, when what it drew reads as its newest rows: that row whole or its
+// start ending in an ellipsis, then each row after it whole; none when it reads otherwise.
+std::optional<std::size_t> oldestShownRow(const std::u32string& drawn, const std::vector<std::u32string>& rows)
+{
+    std::u32string newer;
+    for (std::size_t row = rows.size(); row-- > 0;) {
+        if (drawn == rows[row] + newer)
+            return row;
+        const std::u32string cutEnd = TextFitter::ELLIPSIS + newer;
+        if (drawn.size() > cutEnd.size() && drawn.ends_with(cutEnd) &&
+            rows[row].starts_with(drawn.substr(0, drawn.size() - cutEnd.size())))
+            return row;
+        newer = rows[row] + newer;
+    }
+    return std::nullopt;
+}
+
 // The letters of each line the glyphs stand on, top to bottom: a glyph left of the one before starts a
 // line.
 std::vector<std::u32string> linesOf(const std::vector<Quad>& glyphs)
@@ -488,64 +520,55 @@ std::vector<std::u32string> linesOf(const std::vector<Quad>& glyphs)
 
 } // namespace
 
-// A list that wraps shows each row whole on as many lines as its text takes: wrapped at blanks, and
-// inside a word too long for a line; the newest lines show, the oldest scrolling away a line at a time.
-// A row longer than the whole list shows its start, ending in an ellipsis. Rows added by two methods
-// read each as its own text, and a call naming no text of the movie adds no row.
-TEST_F(MovieDrawingTest, AWrappingListShowsEveryRowWholeTheOldestLinesScrollingAway)
+// A list that wraps shows each row on as many lines as its text takes: wrapped at blanks, and inside
+// a word too long for a line. Once it is full its newest rows show whole, and the oldest row shown keeps
+// its start, the name of who said it first, giving up lines at its end, which an ellipsis marks, until
+// none of it fits: no line shows without its sender. A row longer than the whole list shows its start,
+// ending in an ellipsis. Rows added by two methods read each as its own text, and a call naming no text
+// of the movie adds no row.
+TEST_F(MovieDrawingTest, AWrappingListShowsItsNewestRowsEachFromItsStart)
 {
     const auto view = load(WRAPPING_CHAT);
     ASSERT_NE(view, nullptr);
     std::optional<std::u16string> result;
+    std::vector<std::u32string> rows;
     const auto say = [&](const std::u16string& name, const std::u16string& line) {
         ASSERT_TRUE(view->invoke("Say", "%ls, %ls", {name, line}, result));
+        rows.push_back(lettersOf(name + u": " + line));
     };
-    const auto shown = [&] {
-        view->display();
-        const std::vector<Quad> glyphs = quadsOf(*view, "lines", Quad::Kind::Glyph);
-        for (const Quad& glyph : glyphs) {
-            EXPECT_GE(glyph.area.x, 50.0f);
-            EXPECT_LE(glyph.area.x + glyph.area.width, 50.0f + 800.0f);
-            EXPECT_GE(glyph.area.y, 20.0f);
-            EXPECT_LE(glyph.area.y + glyph.area.height, 20.0f + 208.0f);
-        }
-        return glyphs;
-    };
-    const auto joined = [](const std::vector<std::u32string>& lines, std::size_t from) {
-        std::u32string text;
-        for (std::size_t i = from; i < lines.size(); ++i)
-            text += lines[i];
-        return text;
-    };
+    const auto shown = [&] { return shownInTheWrappingChat(*view); };
 
     const std::u16string longLine = u"This is a long chat line from me, which runs on well past the edge of the field";
     say(u"Tomas Lind", longLine);
     ASSERT_TRUE(view->invoke("Move", "%ls, %d", {std::u16string(u"Kira"), 0}, result));
     ASSERT_TRUE(view->invoke("Move", "%ls, %d", {std::u16string(u"Kira"), 7}, result)); // no such text
+    rows.push_back(lettersOf(u"Kira came"));
     ASSERT_EQ(view->rows("lines").size(), 2u);
     std::vector<std::u32string> lines = linesOf(shown());
-    EXPECT_EQ(joined(lines, 0), lettersOf(u"Tomas Lind: " + longLine + u"Kira came"));
-    EXPECT_GE(lines.size(), 3u);
+    EXPECT_EQ(charactersOf(shown()), rows[0] + rows[1]);
+    ASSERT_EQ(lines.size(), 4u);
 
-    // Once the list is full, each line more scrolls its oldest line away; the rest stays.
-    while (lines.size() < 4) {
-        say(u"Ada", u"ok");
-        lines = linesOf(shown());
-    }
-    for (int more = 0; more < 3; ++more) {
+    // Each line more takes a line from the end of the long row, which keeps its start, until it leaves.
+    for (std::size_t kept = 2; kept > 0; --kept) {
+        SCOPED_TRACE(kept);
         say(u"Bea", u"hi");
-        const std::vector<std::u32string> next = linesOf(shown());
-        ASSERT_EQ(next.size(), 4u);
-        EXPECT_EQ(joined(next, 0), joined(lines, 1) + U"Bea:hi");
-        lines = next;
+        const std::vector<Quad> glyphs = shown();
+        lines = linesOf(glyphs);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(oldestShownRow(charactersOf(glyphs), rows), 0u);
+        EXPECT_TRUE(lines.front().starts_with(U"TomasLind:")) << std::string(lines.front().begin(), lines.front().end());
+        EXPECT_EQ(lines[kept - 1].back(), TextFitter::ELLIPSIS);
     }
+    say(u"Bea", u"hi");
+    EXPECT_EQ(charactersOf(shown()), rows[1] + rows[2] + rows[3] + rows[4]);
 
     // A word longer than a line breaks where the line ends, every letter of it shown.
     const std::u16string word(30, u'W');
     say(u"Esme", word);
     lines = linesOf(shown());
-    EXPECT_TRUE(joined(lines, 0).ends_with(lettersOf(u"Esme: " + word)));
+    EXPECT_TRUE(charactersOf(shown()).ends_with(lettersOf(u"Esme: " + word)));
     EXPECT_EQ(lines.back(), std::u32string(lines.back().size(), U'W'));
+    EXPECT_TRUE(oldestShownRow(charactersOf(shown()), rows).has_value());
 
     // Longer than the whole list: its start, the name first, and an ellipsis.
     std::u16string endless;
@@ -556,6 +579,115 @@ TEST_F(MovieDrawingTest, AWrappingListShowsEveryRowWholeTheOldestLinesScrollingA
     EXPECT_EQ(linesOf(glyphs).size(), 4u);
     EXPECT_TRUE(charactersOf(glyphs).starts_with(U"Bram:andsoon"));
     EXPECT_EQ(glyphs.back().character, TextFitter::ELLIPSIS);
+}
+
+// The wheel turned away from the player over a wrapping list that shows its newest rows scrolls back
+// through the rows before them a whole row a notch, so that a row's lines come and go together: first
+// to the row they show only the start of, whole at the top, then a row further each notch, down to
+// the first; turned back, forward again a row a notch until the newest rows show. While the list is
+// scrolled back a bar in its margin shows where the rows shown stand, and a row that comes meanwhile
+// leaves them in view; a line sent from the field brings the newest rows back. The wheel over anything
+// else does nothing.
+TEST_F(MovieDrawingTest, TheWheelScrollsAWrappingListBackAWholeRowANotch)
+{
+    const auto view = load(WRAPPING_CHAT + "var typed\nkey 13 Send\nfield entry 0 150 400 40 var=typed length=8 clear=13\n");
+    ASSERT_NE(view, nullptr);
+    std::optional<std::u16string> result;
+    std::vector<std::u32string> rows;
+    const auto say = [&](const std::u16string& name, const std::u16string& line) {
+        ASSERT_TRUE(view->invoke("Say", "%ls, %ls", {name, line}, result));
+        rows.push_back(lettersOf(name + u": " + line));
+    };
+    const auto move = [&](const std::u16string& name, std::int32_t status) {
+        ASSERT_TRUE(view->invoke("Move", "%ls, %d", {name, status}, result));
+        rows.push_back(lettersOf(name + (status == 0 ? u" came" : u" went")));
+    };
+    say(u"Ada", u"ok");
+    say(u"Tomas Lind", u"This is a long chat line from me, which runs on well past the edge of the field");
+    for (const char16_t* name : {u"Kira", u"Dino", u"Ola"})
+        move(name, 0);
+    // The list's 784 x 208 pixels are drawn 50 in and 20 down; the wheel's place is the movie's own.
+    const auto wheel = [&](std::int32_t notches, std::int32_t y = 100) {
+        InputEvent event;
+        event.type = EventType::MouseWheel;
+        event.x = 300;
+        event.y = y;
+        event.scrollDelta = notches;
+        view->handleEvent(event);
+    };
+    const auto drawn = [&] { return charactersOf(shownInTheWrappingChat(*view)); };
+    const auto barShows = [&] {
+        const std::vector<Quad> fills = quadsOf(*view, "lines", Quad::Kind::Fill);
+        return std::any_of(fills.begin(), fills.end(), [](const Quad& fill) { return fill.color == MoviePainter::FOCUS_COLOR; });
+    };
+    const std::u32string newest = drawn();
+    EXPECT_TRUE(newest.starts_with(U"TomasLind:"));
+    EXPECT_TRUE(newest.ends_with(TextFitter::ELLIPSIS + rows[2] + rows[3] + rows[4]));
+    EXPECT_FALSE(barShows());
+
+    wheel(1);
+    EXPECT_EQ(drawn(), rows[1] + rows[2]);
+    EXPECT_TRUE(barShows());
+    wheel(1);
+    EXPECT_EQ(drawn(), rows[0] + rows[1]);
+    wheel(3);
+    EXPECT_EQ(drawn(), rows[0] + rows[1]);
+    wheel(-1);
+    EXPECT_EQ(drawn(), rows[1] + rows[2]);
+    wheel(-1);
+    EXPECT_EQ(drawn(), newest);
+    EXPECT_FALSE(barShows());
+    wheel(-1);
+    EXPECT_EQ(drawn(), newest);
+
+    wheel(1);
+    move(u"Ulf", 1);
+    EXPECT_EQ(drawn(), rows[1] + rows[2]);
+    EXPECT_TRUE(barShows());
+    wheel(1, 340); // over the field
+    EXPECT_EQ(drawn(), rows[1] + rows[2]);
+
+    InputEvent typed;
+    typed.type = EventType::Char;
+    typed.wideCharacter = 'k';
+    view->handleEvent(typed);
+    InputEvent enter;
+    enter.type = EventType::KeyDown;
+    enter.keyCode = MovieView::KEY_ENTER;
+    view->handleEvent(enter);
+    EXPECT_EQ(drawn(), rows[2] + rows[3] + rows[4] + rows[5]);
+    EXPECT_FALSE(barShows());
+}
+
+// A field that holds as many characters as it takes is framed in red, so that a key that adds nothing
+// is seen to be refused; a character less, and it is framed as before.
+TEST_F(MovieDrawingTest, AFieldThatTakesNoMoreCharactersIsFramedInRed)
+{
+    const auto view = load("var typed\nfield entry 0 0 400 40 var=typed length=5\n");
+    ASSERT_NE(view, nullptr);
+    const auto type = [&](std::int32_t key, char32_t character) {
+        InputEvent event;
+        event.type = key != 0 ? EventType::KeyDown : EventType::Char;
+        event.keyCode = key;
+        event.wideCharacter = character;
+        view->handleEvent(event);
+    };
+    const auto framedFull = [&] {
+        view->display();
+        const std::vector<Quad> fills = quadsOf(*view, "entry", Quad::Kind::Fill);
+        return std::any_of(fills.begin(), fills.end(), [](const Quad& fill) { return fill.color == MoviePainter::FULL_COLOR; });
+    };
+    for (const char32_t c : U"abcd")
+        if (c != 0)
+            type(0, c);
+    EXPECT_FALSE(framedFull());
+    type(0, U'e');
+    EXPECT_TRUE(framedFull());
+    type(0, U'f');
+    EXPECT_EQ(view->getVariable("typed"), u"abcde");
+    EXPECT_TRUE(framedFull());
+    type(MovieView::KEY_BACKSPACE, 0);
+    EXPECT_FALSE(framedFull());
 }
 
 // Glyphs that found no room in a full atlas measure as nothing, so a text set then is set again once

@@ -100,6 +100,23 @@ std::u16string letters(std::u16string text)
     return text;
 }
 
+// Whether a list that scrolls back drew its newest rows whole: after its oldest row shown, which may
+// show only its start, ending in an ellipsis, as the rows after it push it out of the list.
+bool showsNewestRowsWhole(const MovieView& view, std::size_t list, const std::u16string& drawn)
+{
+    const auto ellipsis = static_cast<char16_t>(TextFitter::ELLIPSIS);
+    if (std::count(drawn.begin(), drawn.end(), ellipsis) > 1)
+        return false;
+    const std::size_t cut = drawn.find(ellipsis);
+    const std::u16string whole = cut == std::u16string::npos ? drawn : drawn.substr(cut + 1);
+    const std::deque<MovieView::Row>& rows = view.rows(view.definition().data().elements[list].id);
+    std::u16string newest;
+    // A row is its list's text, or else its first cell.
+    for (std::size_t row = rows.size(); row-- > 0 && newest.size() < whole.size();)
+        newest = letters(view.rowText(list, rows[row]).value_or(rows[row].empty() ? u"" : rows[row].front())) + newest;
+    return !whole.empty() && newest == whole;
+}
+
 std::size_t letterCount(const std::u16string& text)
 {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != u' ' && c != u'\n'; }));
@@ -615,7 +632,7 @@ std::vector<MovieData> everyTextShown(const std::string& name, MovieData data)
 // Every text every movie shows, its own and what the game puts in at its longest (a player's name
 // as long as a profile takes, the largest amounts, every row kind of its lists), fits its element
 // whole where the game places the movie on a 640 x 480 screen, in every language: nothing ends in
-// an ellipsis, and no line starts with a colon, semicolon, exclamation or question mark or closing
+// an ellipsis but the oldest row a list that scrolls back shows, and no line starts with a colon, semicolon, exclamation or question mark or closing
 // guillemet cut off from its word.
 TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
 {
@@ -664,8 +681,9 @@ TEST(ShippedMoviesTest, EveryTextEveryMovieShowsFitsAt640x480InEveryLanguage)
                 for (std::size_t i = 0; i < elements.size(); ++i) {
                     const std::u16string text = view->elementText(i);
                     const bool textElement = elements[i].kind == ElementKind::Label || elements[i].kind == ElementKind::Button;
-                    const bool whole = textElement ? drawn[i] == letters(text)
-                                                   : drawn[i].find(static_cast<char16_t>(TextFitter::ELLIPSIS)) == std::u16string::npos;
+                    const bool whole = textElement                 ? drawn[i] == letters(text)
+                                       : elements[i].scrollsBack() ? showsNewestRowsWhole(*view, i, drawn[i])
+                                                                   : drawn[i].find(static_cast<char16_t>(TextFitter::ELLIPSIS)) == std::u16string::npos;
                     EXPECT_TRUE(whole) << language << " " << name << " " << elements[i].id << ": \"" << utf16ToUtf8(text)
                                        << "\" drawn as \"" << utf16ToUtf8(drawn[i]) << "\"";
                     // A sign French sets apart from its word by a blank stays on its word's line.

@@ -16,6 +16,7 @@ constexpr std::size_t MAX_TEXT_BYTES = 256;
 // Window messages carry a pixel in 16 bits; no window of the game comes near this.
 constexpr std::int32_t MAX_PIXEL = 16383;
 constexpr std::int32_t MAX_MOUSE_STEPS = 10000;
+constexpr std::int32_t MAX_WHEEL_NOTCHES = 100;
 // A player holds no more of a resource than this.
 constexpr std::int32_t MAX_RESOURCE = 6000;
 
@@ -47,7 +48,8 @@ bool readNumber(const std::string& word, std::int32_t low, std::int32_t high, st
     return error == std::errc() && stop == end && number >= low && number <= high;
 }
 
-// A mouse line's words after "mouse": move, down, up or drag with their button, pixel and steps.
+// A mouse line's words after "mouse": move, down, up or drag with their button, pixel and steps, or
+// wheel with its notches.
 std::string readMouseLine(const std::vector<std::string>& words, ScriptLine& line)
 {
     using Action = ScriptLine::MouseAction;
@@ -84,7 +86,14 @@ std::string readMouseLine(const std::vector<std::string>& words, ScriptLine& lin
                    std::to_string(MAX_MOUSE_STEPS);
         return {};
     }
-    return "mouse takes move, down, up or drag";
+    if (action == "wheel") {
+        line.mouseAction = Action::Wheel;
+        if (words.size() != 3 || !readNumber(words[2], -MAX_WHEEL_NOTCHES, MAX_WHEEL_NOTCHES, line.number) || line.number == 0)
+            return "mouse wheel takes notches from -" + std::to_string(MAX_WHEEL_NOTCHES) + " to " +
+                   std::to_string(MAX_WHEEL_NOTCHES) + ", not 0";
+        return {};
+    }
+    return "mouse takes move, down, up, drag or wheel";
 }
 
 // A board line's words after "board": its aim, the kind, and a star or the amount to earn.

@@ -36,6 +36,8 @@ namespace qvdriver {
 //                                        moves over that many game steps
 //   mouse down|up left|right             a button is pressed or released where the pointer is
 //   mouse drag left|right <x> <y> <steps>  pressed where the pointer is, moved over the steps, released
+//   mouse wheel <notches>                the wheel is turned where the pointer is, -100..100 notches but
+//                                        0, away from the player when above 0
 //   hide <movie>                         the movie is hidden (once it exists), so a shot shows what is
 //                                        behind it
 //   shot <name>                          the frame presented last is written to <name>.png (letters,
@@ -57,7 +59,7 @@ namespace qvdriver {
 // the arguments of the call the last "wait call" matched. The run ends in order after the last line.
 struct ScriptLine {
     enum class Kind { Limit, Speed, Lockstep, Draw, WaitSteps, WaitDrawn, WaitShown, WaitCall, WaitLog, Send, Call, Key, Pad, Press, Text, Shot, Mouse, Hide, Board, Answer };
-    enum class MouseAction { Move, Down, Up, Drag };
+    enum class MouseAction { Move, Down, Up, Drag, Wheel };
     enum class MouseButton { Left, Right };
     enum class BoardAim { Combo, Square, Earn };
     // The kinds a board line names, in the order of the board's block kinds.
@@ -71,7 +73,8 @@ struct ScriptLine {
     std::string movie;
     std::string name;
     std::string text;
-    // A mouse line: what it does, with which button, to which pixel; its number is the steps it takes.
+    // A mouse line: what it does, with which button, to which pixel; its number is the steps it takes,
+    // or the wheel's notches.
     MouseAction mouseAction = MouseAction::Move;
     MouseButton mouseButton = MouseButton::Left;
     std::int32_t x = 0;

@@ -485,6 +485,9 @@ bool ScriptedGame::runMouseLine(const ScriptLine& line)
             return false;
         }
         break;
+    case Action::Wheel:
+        window->injectMouseWheel(line.number * tamsic::gui::GUI::WHEEL_NOTCH);
+        return true;
     case Action::Move:
         break;
     }
