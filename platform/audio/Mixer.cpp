@@ -35,20 +35,9 @@ float sampleAt(const SoundBuffer& sound, double position, std::size_t channel)
     return a + (b - a) * t;
 }
 
-// Straight up to the knee, then bent so that nothing goes past full scale.
-float softClip(float sample)
-{
-    constexpr float KNEE = 0.75f;
-    const float size = std::abs(sample);
-    if (size <= KNEE)
-        return sample;
-    const float bent = KNEE + (1.0f - KNEE) * std::tanh((size - KNEE) / (1.0f - KNEE));
-    return std::copysign(bent, sample);
-}
-
 } // namespace
 
-Mixer::Mixer() : m_send(BLOCK_FRAMES, 0.0f)
+Mixer::Mixer() : m_send(BLOCK_FRAMES, 0.0f), m_limiter(BLOCK_FRAMES)
 {
     m_voices.reserve(256);
 }
@@ -86,20 +75,38 @@ void Mixer::makeRoom(const VoiceRequest& request)
     }
 }
 
+bool Mixer::inOneChorus(const Voice& a, const Voice& b)
+{
+    return a.request.event == b.request.event && a.startedBy == b.startedBy && a.startPitch == b.startPitch;
+}
+
+// A voice's share is its chorus's share of the event, 1/sqrt of the event's choruses, split evenly
+// among the chorus's voices; a voice started alone is a chorus of one.
 void Mixer::shareLoudness()
 {
     for (Voice& voice : m_voices) {
         if (voice.stopping)
             continue;
-        const auto sounding = std::count_if(m_voices.begin(), m_voices.end(), [&voice](const Voice& other) {
-            return other.request.event == voice.request.event && !other.stopping;
+        const auto together = std::count_if(m_voices.begin(), m_voices.end(), [&voice](const Voice& other) {
+            return !other.stopping && inOneChorus(voice, other);
         });
-        voice.share = 1.0f / std::sqrt(static_cast<float>(sounding));
+        voice.chorusShare = 1.0f / static_cast<float>(together);
+    }
+    for (Voice& voice : m_voices) {
+        if (voice.stopping)
+            continue;
+        float choruses = 0.0f; // each chorus's voices add up to one
+        for (const Voice& other : m_voices) {
+            if (!other.stopping && other.request.event == voice.request.event)
+                choruses += other.chorusShare;
+        }
+        voice.share = voice.chorusShare / std::sqrt(choruses);
     }
 }
 
 void Mixer::apply(const MixState& state)
 {
+    ++m_applied;
     const std::uint64_t firstNew = m_age + 1;
     for (Voice& voice : m_voices)
         voice.seen = false;
@@ -116,6 +123,8 @@ void Mixer::apply(const MixState& state)
             Voice added;
             added.request = request;
             added.age = ++m_age;
+            added.startedBy = m_applied;
+            added.startPitch = request.pitch;
             m_voices.push_back(std::move(added));
             voice = &m_voices.back();
         }
@@ -189,8 +198,7 @@ void Mixer::renderBlock(float* out, std::size_t frames)
     for (MusicVoice& music : m_music)
         renderMusic(music, out, frames);
     std::erase_if(m_music, [](const MusicVoice& music) { return music.stopping && music.fade <= 0.0f; });
-    for (std::size_t i = 0; i < 2 * frames; ++i)
-        out[i] = softClip(out[i]);
+    m_limiter.process(out, frames);
 }
 
 void Mixer::renderVoice(Voice& voice, float* out, std::size_t frames)
@@ -201,9 +209,12 @@ void Mixer::renderVoice(Voice& voice, float* out, std::size_t frames)
     panGains(request.paused ? 0.0f : request.gain * voice.share, request.pan, left, right);
     const float leftStep = (left - voice.left) / static_cast<float>(frames);
     const float rightStep = (right - voice.right) / static_cast<float>(frames);
-    // A paused voice keeps its place once its gain has slid to nothing.
-    if (request.paused && voice.left == 0.0f && voice.right == 0.0f)
+    // A paused voice keeps its place once its gain has slid to nothing; one stopped meanwhile has
+    // nothing left to fade and goes.
+    if (request.paused && voice.left == 0.0f && voice.right == 0.0f) {
+        voice.finished = voice.stopping;
         return;
+    }
     const SoundBuffer& sound = *request.sound;
     const double length = static_cast<double>(sound.frames());
     const double pitch = request.paused ? 0.0 : std::clamp(request.pitch, MIN_PITCH, MAX_PITCH);

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 using namespace platform::audio;
 using testsupport::WavFile;
@@ -232,6 +234,7 @@ TEST_F(MixerOutputTest, AnEventsMaxBoundsItsVoices)
     start();
     const std::shared_ptr<Event> first = event(PULSE);
     first->start();
+    step(1); // started apart: two voices, not a chorus of one
     const std::shared_ptr<Event> second = event(PULSE);
     second->start();
     std::shared_ptr<Event> third;
@@ -244,7 +247,7 @@ TEST_F(MixerOutputTest, AnEventsMaxBoundsItsVoices)
     step(10);
     const WavFile wav = finish();
     // Two voices of one event share its loudness: each at 1/sqrt(2) of the pulse's 0.2; three would
-    // sound at 3/sqrt(3).
+    // sound at 3/sqrt(3). Half a step after the second started, the first is 24 ms in, still flat.
     const float two = 2.0f * 0.2f / std::sqrt(2.0f);
     EXPECT_NEAR(wav.sample(both + STEP_FRAMES / 2, 0), two, 0.01f);
     EXPECT_NEAR(wav.peak(restarted, restarted + 400), two, 0.015f);
@@ -261,6 +264,35 @@ TEST_F(MixerOutputTest, AOneShotEndsWithItsSoundAndFreesItsInstance)
     const WavFile wav = finish();
     EXPECT_GT(wav.rms(started, started + 4800), 0.2);
     EXPECT_EQ(wav.peak(started + 4800 + 256, wav.frames()), 0.0f);
+}
+
+// A voice stopped while paused has nothing left to fade: it goes at once rather than wait, silent, for
+// a fade that never runs.
+TEST(MixerTest, AVoiceStoppedWhilePausedGoes)
+{
+    auto sound = std::make_shared<SoundBuffer>();
+    sound->samples.assign(4800, 0.5f);
+    sound->loop = true;
+    VoiceRequest voice;
+    voice.instance = 1;
+    voice.startCount = 1;
+    voice.event = 1;
+    voice.sound = sound;
+    MixState playing;
+    playing.voices.push_back(voice);
+    MixState paused = playing;
+    paused.voices.front().paused = true;
+
+    Mixer mixer;
+    std::vector<float> out(2 * 1024);
+    mixer.apply(playing);
+    mixer.render(out.data(), 1024);
+    mixer.apply(paused);
+    mixer.render(out.data(), 1024);
+    ASSERT_EQ(mixer.getVoiceCount(), 1u);
+    mixer.apply(MixState{});
+    mixer.render(out.data(), 1024);
+    EXPECT_EQ(mixer.getVoiceCount(), 0u);
 }
 
 TEST_F(MixerOutputTest, AMusicCueLoopsWithItsParameters)
