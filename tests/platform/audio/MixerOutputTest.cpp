@@ -295,6 +295,45 @@ TEST(MixerTest, AVoiceStoppedWhilePausedGoes)
     EXPECT_EQ(mixer.getVoiceCount(), 0u);
 }
 
+// A pause keeps no one-shot started during it for its end, where every start held back would sound at
+// once: the start ends unheard and its instance is free again. A one-shot paused as it played goes on
+// from where it stopped, and a loop started during the pause sounds at its end. The tone is held hard
+// left, so the right side carries the beep alone.
+TEST_F(MixerOutputTest, APauseKeepsNoOneShotStartedDuringItForItsEnd)
+{
+    start();
+    std::shared_ptr<EventCategory> category;
+    ASSERT_EQ(m_system->getCategory("sfx", category), Result::Ok);
+    const std::shared_ptr<Event> beep = event(BEEP);
+    beep->start();
+    step(2); // 32 ms of its 100 ms
+    category->setPaused(true);
+    step(10);
+    category->setPaused(false);
+    const std::size_t goesOn = step(10);
+    EXPECT_TRUE(beep->isFree());
+
+    category->setPaused(true);
+    ASSERT_EQ(event(BEEP), beep);
+    beep->start();
+    const std::shared_ptr<Event> tone = event(TONE);
+    ASSERT_EQ(tone->setParameterValue("Pan", -1.0f), Result::Ok);
+    tone->start();
+    step(1);
+    EXPECT_TRUE(beep->isFree());
+    step(10);
+    category->setPaused(false);
+    const std::size_t back = step(10);
+    category.reset();
+    const WavFile wav = finish();
+
+    const std::size_t rest = 4800 - 2 * STEP_FRAMES; // the beep's 68 ms still to play
+    EXPECT_GT(wav.rms(goesOn, goesOn + rest - 480, 1), 0.2);
+    EXPECT_EQ(wav.peak(goesOn + rest + 256, back), 0.0f);
+    EXPECT_GT(wav.rms(back + STEP_FRAMES, wav.frames(), 0), 0.4);
+    EXPECT_EQ(wav.rms(back, wav.frames(), 1), 0.0);
+}
+
 TEST_F(MixerOutputTest, AMusicCueLoopsWithItsParameters)
 {
     start();
