@@ -1,6 +1,7 @@
 #include "platform/audio/Mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -40,6 +41,7 @@ float sampleAt(const SoundBuffer& sound, double position, std::size_t channel)
 Mixer::Mixer() : m_send(BLOCK_FRAMES, 0.0f), m_limiter(BLOCK_FRAMES)
 {
     m_voices.reserve(256);
+    m_sounding.reserve(256);
 }
 
 std::size_t Mixer::getVoiceCount(std::uint64_t event) const
@@ -75,32 +77,39 @@ void Mixer::makeRoom(const VoiceRequest& request)
     }
 }
 
-bool Mixer::inOneChorus(const Voice& a, const Voice& b)
+std::tuple<std::uint64_t, std::uint64_t, std::uint32_t> Mixer::chorusOf(const Voice& voice)
 {
-    return a.request.event == b.request.event && a.startedBy == b.startedBy && a.startPitch == b.startPitch;
+    return {voice.request.event, voice.startedBy, std::bit_cast<std::uint32_t>(voice.startPitch)};
 }
 
 // A voice's share is its chorus's share of the event, 1/sqrt of the event's choruses, split evenly
-// among the chorus's voices; a voice started alone is a chorus of one.
+// among the chorus's voices; a voice started alone is a chorus of one. Sorted by event and chorus,
+// each event's choruses lie side by side.
 void Mixer::shareLoudness()
 {
+    m_sounding.clear();
     for (Voice& voice : m_voices) {
-        if (voice.stopping)
-            continue;
-        const auto together = std::count_if(m_voices.begin(), m_voices.end(), [&voice](const Voice& other) {
-            return !other.stopping && inOneChorus(voice, other);
-        });
-        voice.chorusShare = 1.0f / static_cast<float>(together);
+        if (!voice.stopping)
+            m_sounding.push_back(&voice);
     }
-    for (Voice& voice : m_voices) {
-        if (voice.stopping)
-            continue;
-        float choruses = 0.0f; // each chorus's voices add up to one
-        for (const Voice& other : m_voices) {
-            if (!other.stopping && other.request.event == voice.request.event)
-                choruses += other.chorusShare;
+    std::sort(m_sounding.begin(), m_sounding.end(),
+              [](const Voice* a, const Voice* b) { return chorusOf(*a) < chorusOf(*b); });
+    for (std::size_t first = 0; first < m_sounding.size();) {
+        const std::uint64_t event = m_sounding[first]->request.event;
+        std::size_t end = first + 1;
+        std::size_t choruses = 1;
+        for (; end < m_sounding.size() && m_sounding[end]->request.event == event; ++end)
+            choruses += chorusOf(*m_sounding[end]) != chorusOf(*m_sounding[end - 1]) ? 1 : 0;
+        const float eventShare = 1.0f / std::sqrt(static_cast<float>(choruses));
+        for (std::size_t chorus = first; chorus < end;) {
+            std::size_t chorusEnd = chorus + 1;
+            while (chorusEnd < end && chorusOf(*m_sounding[chorusEnd]) == chorusOf(*m_sounding[chorus]))
+                ++chorusEnd;
+            for (std::size_t i = chorus; i < chorusEnd; ++i)
+                m_sounding[i]->share = eventShare / static_cast<float>(chorusEnd - chorus);
+            chorus = chorusEnd;
         }
-        voice.share = voice.chorusShare / std::sqrt(choruses);
+        first = end;
     }
 }
 

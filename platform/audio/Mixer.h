@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace platform::audio {
@@ -40,8 +41,7 @@ private:
         float left = 0.0f;  // the gains reached at the end of the last block
         float right = 0.0f;
         float fade = 1.0f;
-        float share = 1.0f;       // of the event's loudness
-        float chorusShare = 1.0f; // of its chorus's: the voices started with it at its rate
+        float share = 1.0f;          // of the event's loudness
         std::uint64_t startedBy = 0; // the state that started it
         float startPitch = 1.0f;
         bool stopping = false;
@@ -58,7 +58,8 @@ private:
     };
 
     Voice* findVoice(std::uint64_t instance);
-    static bool inOneChorus(const Voice& a, const Voice& b);
+    // The voices of one event that one state started at one rate: they play the same samples in step.
+    static std::tuple<std::uint64_t, std::uint64_t, std::uint32_t> chorusOf(const Voice& voice);
     void shareLoudness();
     void makeRoom(const VoiceRequest& request);
     void renderBlock(float* out, std::size_t frames);
@@ -66,6 +67,7 @@ private:
     void renderMusic(MusicVoice& music, float* out, std::size_t frames);
 
     std::vector<Voice> m_voices;
+    std::vector<Voice*> m_sounding; // the voices not stopping, while their shares are worked out
     std::vector<MusicVoice> m_music;
     ReverbRequest m_reverbSettings;
     Reverb m_reverb;
