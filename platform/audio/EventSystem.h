@@ -13,7 +13,8 @@
 // Instances. An event hands out at most its "max" instances; a stopped one stays Stopping until the
 //   next update and is free for reuse after it.
 // Volumes and pause. Volumes are linear gains 0..1. An instance sounds at its own volume times every
-//   category's up to "master", and is paused while any of them is.
+//   category's up to "master", and is paused while any of them is. With an output, a one-shot started
+//   while paused is not kept for the pause's end: it ends unheard at the next update.
 // Parameters. An event's parameters are named floats; its recipe in the bank maps each onto a pitch
 //   ratio, a pan or a level (a cue's onto its accent layer). A parameter the recipe does not map
 //   changes nothing that is heard.

@@ -140,13 +140,16 @@ void MixBuilder::addVoices(const Project& project, double seconds, MixState& sta
         if (known != m_clocks.end() && known->second.startCount == event.getStartCount())
             clock = known->second;
         clock.startCount = event.getStartCount();
-        if (!sound.buffer->loop && clock.elapsed >= sound.buffer->seconds()) {
-            event.stop(); // played to its end: the instance is free from here on
+        const bool playedOut = clock.elapsed >= sound.buffer->seconds();
+        if (!sound.buffer->loop && (playedOut || (paused && !clock.heard))) {
+            event.stop(); // played to its end, or never to be heard: the instance is free from here on
             event.finishFadeOut();
             return;
         }
-        if (!paused)
+        if (!paused) {
             clock.elapsed += seconds * static_cast<double>(std::clamp(mapped.pitch, 0.125f, 8.0f));
+            clock.heard = true;
+        }
         clocks[event.getSerial()] = clock;
 
         VoiceRequest request;

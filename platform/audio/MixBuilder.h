@@ -21,7 +21,10 @@ namespace platform::audio {
 // the output. Each sound is synthesized by the update that first plays it, on the caller's thread, so
 // loading a bank costs its reading alone and a sound never played is never made; the output's thread
 // only ever gets finished sounds. A one-shot event ends, and its instance is free again, once its
-// sound has played for the game time its length takes.
+// sound has played for the game time its length takes. A one-shot started while paused is not kept
+// for later: it ends unheard at the update that finds it so. Its moment has passed by the time the
+// pause ends, and every start held back over a pause would sound at once on its end, louder than
+// anything in play; a one-shot paused while it plays goes on from where it stopped.
 class MixBuilder {
 public:
     explicit MixBuilder(std::unique_ptr<AudioOutput> output);
@@ -53,6 +56,7 @@ private:
     struct PlayClock {
         std::int32_t startCount = 0;
         double elapsed = 0.0;
+        bool heard = false; // handed to the output unpaused since its start
     };
 
     void addVoices(const Project& project, double seconds, MixState& state, std::map<std::uint64_t, PlayClock>& clocks);

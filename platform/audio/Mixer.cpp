@@ -1,6 +1,7 @@
 #include "platform/audio/Mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -35,22 +36,12 @@ float sampleAt(const SoundBuffer& sound, double position, std::size_t channel)
     return a + (b - a) * t;
 }
 
-// Straight up to the knee, then bent so that nothing goes past full scale.
-float softClip(float sample)
-{
-    constexpr float KNEE = 0.75f;
-    const float size = std::abs(sample);
-    if (size <= KNEE)
-        return sample;
-    const float bent = KNEE + (1.0f - KNEE) * std::tanh((size - KNEE) / (1.0f - KNEE));
-    return std::copysign(bent, sample);
-}
-
 } // namespace
 
-Mixer::Mixer() : m_send(BLOCK_FRAMES, 0.0f)
+Mixer::Mixer() : m_send(BLOCK_FRAMES, 0.0f), m_limiter(BLOCK_FRAMES)
 {
     m_voices.reserve(256);
+    m_sounding.reserve(256);
 }
 
 std::size_t Mixer::getVoiceCount(std::uint64_t event) const
@@ -86,20 +77,45 @@ void Mixer::makeRoom(const VoiceRequest& request)
     }
 }
 
+std::tuple<std::uint64_t, std::uint64_t, std::uint32_t> Mixer::chorusOf(const Voice& voice)
+{
+    return {voice.request.event, voice.startedBy, std::bit_cast<std::uint32_t>(voice.startPitch)};
+}
+
+// A voice's share is its chorus's share of the event, 1/sqrt of the event's choruses, split evenly
+// among the chorus's voices; a voice started alone is a chorus of one. Sorted by event and chorus,
+// each event's choruses lie side by side.
 void Mixer::shareLoudness()
 {
+    m_sounding.clear();
     for (Voice& voice : m_voices) {
-        if (voice.stopping)
-            continue;
-        const auto sounding = std::count_if(m_voices.begin(), m_voices.end(), [&voice](const Voice& other) {
-            return other.request.event == voice.request.event && !other.stopping;
-        });
-        voice.share = 1.0f / std::sqrt(static_cast<float>(sounding));
+        if (!voice.stopping)
+            m_sounding.push_back(&voice);
+    }
+    std::sort(m_sounding.begin(), m_sounding.end(),
+              [](const Voice* a, const Voice* b) { return chorusOf(*a) < chorusOf(*b); });
+    for (std::size_t first = 0; first < m_sounding.size();) {
+        const std::uint64_t event = m_sounding[first]->request.event;
+        std::size_t end = first + 1;
+        std::size_t choruses = 1;
+        for (; end < m_sounding.size() && m_sounding[end]->request.event == event; ++end)
+            choruses += chorusOf(*m_sounding[end]) != chorusOf(*m_sounding[end - 1]) ? 1 : 0;
+        const float eventShare = 1.0f / std::sqrt(static_cast<float>(choruses));
+        for (std::size_t chorus = first; chorus < end;) {
+            std::size_t chorusEnd = chorus + 1;
+            while (chorusEnd < end && chorusOf(*m_sounding[chorusEnd]) == chorusOf(*m_sounding[chorus]))
+                ++chorusEnd;
+            for (std::size_t i = chorus; i < chorusEnd; ++i)
+                m_sounding[i]->share = eventShare / static_cast<float>(chorusEnd - chorus);
+            chorus = chorusEnd;
+        }
+        first = end;
     }
 }
 
 void Mixer::apply(const MixState& state)
 {
+    ++m_applied;
     const std::uint64_t firstNew = m_age + 1;
     for (Voice& voice : m_voices)
         voice.seen = false;
@@ -116,6 +132,8 @@ void Mixer::apply(const MixState& state)
             Voice added;
             added.request = request;
             added.age = ++m_age;
+            added.startedBy = m_applied;
+            added.startPitch = request.pitch;
             m_voices.push_back(std::move(added));
             voice = &m_voices.back();
         }
@@ -189,8 +207,7 @@ void Mixer::renderBlock(float* out, std::size_t frames)
     for (MusicVoice& music : m_music)
         renderMusic(music, out, frames);
     std::erase_if(m_music, [](const MusicVoice& music) { return music.stopping && music.fade <= 0.0f; });
-    for (std::size_t i = 0; i < 2 * frames; ++i)
-        out[i] = softClip(out[i]);
+    m_limiter.process(out, frames);
 }
 
 void Mixer::renderVoice(Voice& voice, float* out, std::size_t frames)
@@ -201,9 +218,12 @@ void Mixer::renderVoice(Voice& voice, float* out, std::size_t frames)
     panGains(request.paused ? 0.0f : request.gain * voice.share, request.pan, left, right);
     const float leftStep = (left - voice.left) / static_cast<float>(frames);
     const float rightStep = (right - voice.right) / static_cast<float>(frames);
-    // A paused voice keeps its place once its gain has slid to nothing.
-    if (request.paused && voice.left == 0.0f && voice.right == 0.0f)
+    // A paused voice keeps its place once its gain has slid to nothing; one stopped meanwhile has
+    // nothing left to fade and goes.
+    if (request.paused && voice.left == 0.0f && voice.right == 0.0f) {
+        voice.finished = voice.stopping;
         return;
+    }
     const SoundBuffer& sound = *request.sound;
     const double length = static_cast<double>(sound.frames());
     const double pitch = request.paused ? 0.0 : std::clamp(request.pitch, MIN_PITCH, MAX_PITCH);

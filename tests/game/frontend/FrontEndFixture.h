@@ -142,6 +142,19 @@ public:
         run();
     }
 
+    // One pass of the main loop, its steps and its frame, once the given steps' time has passed on the
+    // passes' own clock, which the loop keeps from the first such pass on.
+    void passAfter(int steps)
+    {
+        if (!m_onPassClock) {
+            setClock([this] { return m_passClock; });
+            resetFrameTimer();
+            m_onPassClock = true;
+        }
+        m_passClock += static_cast<std::uint32_t>(steps * STEP_MILLISECONDS);
+        runPass();
+    }
+
 protected:
     bool createGraphicsSystem(const tamsic::graphics::RenderMode& mode) override
     {
@@ -167,6 +180,9 @@ private:
             onHook(name);
         return name != failingHook;
     }
+
+    std::uint32_t m_passClock = 0;
+    bool m_onPassClock = false;
 };
 
 class FrontEndTest : public ::testing::Test {

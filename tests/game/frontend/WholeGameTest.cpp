@@ -7,12 +7,15 @@
 #include "engine/graphics/Shader.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/gui/GUI.h"
+#include "engine/media/SoundEvent.h"
+#include "engine/media/SoundSystem.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/TutorialGameModeClient.h"
 #include "game/context/GameContext.h"
 #include "game/frontend/IntroState.h"
 #include "game/frontend/MenuView.h"
 #include "game/frontend/PlayState.h"
+#include "game/frontend/SinglePlayerGameSetup.h"
 #include "game/host/match/GameServer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "game/host/modes/TutorialGameModeServer.h"
@@ -34,8 +37,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -365,6 +370,96 @@ TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
     for (std::size_t second = roundStart; second + 48000 <= roundEnd; second += 48000)
         EXPECT_GT(wav.rms(second, second + 48000), 0.01) << "silent at " << (second - roundStart) / 48000 << " s into the round";
     EXPECT_LT(wav.peak(roundStart, roundEnd), 1.0f) << "the mix clips";
+    for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
+        ADD_FAILURE() << tamsic::util::wideToUtf8(line);
+}
+
+// A round played alone (no bots: every run hears the same) through the main loop with its sound mixed
+// into a file, the player's city hit four times a second as in a busy round (an impact, the incoming
+// warning, a defence's impact, the shield going down), and its window left for another one for 9 s
+// and then clicked again, three times: the round is silent while the window is away, and the first
+// second back is heard within a few dB of the round's usual level with nothing at full scale, not as
+// every hit while away at once.
+TEST_F(WholeGameTest, ARoundWhoseWindowComesBackIsHeardAtItsUsualLevel)
+{
+    constexpr std::size_t STEP_FRAMES = 768;
+    constexpr int STEPS_PER_PASS = 4; // a frame every 64 ms
+    constexpr int PASSES_PER_HIT = 4;
+    constexpr int USUAL_PASSES = 125; // 8 s
+    constexpr int AWAY_PASSES = 141;  // 9 s
+    constexpr double FEW_DECIBELS = 4.0;
+    const char* const HIT_SOUNDS[] = {"global/sfx/rsa/MissileImpact", "global/sfx/strategy/IncomingWarning",
+                                      "global/sfx/rsa/MissileDefenseImpact", "global/sfx/gui/ShieldDown"};
+    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "windowBack.wav").string();
+    platform::audio::AudioMachine machine = platform::audio::audioMachine();
+    machine.output = platform::audio::AudioOutputTarget::File;
+    machine.outputFile = mixFile;
+    m_audioMachine.use(machine);
+
+    m_game = makePlayingGame();
+    ASSERT_TRUE(m_game->initialize());
+    enterTheMenus();
+    menu().m_startSingleplayerGame.emit(qv::SinglePlayerGameSetup{.type = qv::GameModeType::Deathmatch, .value = 5});
+    ASSERT_TRUE(stepUntil([this] { return play().isInGame(); }));
+    startFromTheLobby(true);
+    int hits = 0;
+    const auto passes = [&](int count) {
+        for (int pass = 0; pass < count; ++pass) {
+            if (pass % PASSES_PER_HIT == 0) {
+                const std::size_t kind = static_cast<std::size_t>(hits++) % std::size(HIT_SOUNDS);
+                // As in the game, a hit finds no instance while every one of its event's is busy.
+                tamsic::media::SoundEvent hit;
+                if (m_game->getSoundSystem()->getEvent(HIT_SOUNDS[kind], hit)) {
+                    hit.setParameter("Panning", kind % 2 == 0 ? -0.3f : 0.3f); // the warning and the shield take none
+                    hit.setParameter("Distance", 250.0f);
+                    hit.start();
+                }
+            }
+            m_master.server.update();
+            m_game->passAfter(STEPS_PER_PASS);
+            m_steps += STEPS_PER_PASS;
+        }
+    };
+    platform::gfx::Window& window = *m_game->getRenderSystem()->getWindowHandle();
+    struct Return {
+        std::size_t usualFrom, away, back;
+    };
+    std::vector<Return> returns;
+    for (int time = 0; time < 3; ++time) {
+        Return seen{};
+        seen.usualFrom = m_steps * STEP_FRAMES;
+        passes(USUAL_PASSES);
+        seen.away = m_steps * STEP_FRAMES;
+        window.setForeground(false);
+        passes(AWAY_PASSES);
+        window.setForeground(true);
+        passes(1); // its frame is the first drawn again; its steps are still away
+        seen.back = m_steps * STEP_FRAMES;
+        returns.push_back(seen);
+    }
+    passes(USUAL_PASSES);
+    m_game.reset(); // closes the file
+
+    const testsupport::WavFile wav(mixFile);
+    ASSERT_EQ(wav.frames(), m_steps * STEP_FRAMES);
+    const auto decibels = [](double rms) { return 20.0 * std::log10(std::max(rms, 1e-9)); };
+    const auto fullScale = [&wav](std::size_t from, std::size_t to) {
+        int count = 0;
+        for (std::size_t frame = from; frame < std::min(to, wav.frames()); ++frame)
+            for (std::size_t side = 0; side < 2; ++side)
+                count += std::abs(wav.sample(frame, side)) >= 1.0f ? 1 : 0;
+        return count;
+    };
+    const std::size_t second = wav.frameAt(1.0);
+    for (const Return& seen : returns) {
+        SCOPED_TRACE("back at " + std::to_string(seen.back / second) + " s of the mix");
+        const double usual = decibels(wav.rms(seen.usualFrom, seen.away));
+        const double firstSecond = decibels(wav.rms(seen.back, seen.back + second));
+        // The pass that went away still stepped in front; the next slides the sound out within a block.
+        EXPECT_EQ(wav.peak(seen.away + (STEPS_PER_PASS + 1) * STEP_FRAMES, seen.back), 0.0f) << "heard while away";
+        EXPECT_LT(firstSecond, usual + FEW_DECIBELS) << "the return is a blast of sound";
+        EXPECT_EQ(fullScale(seen.back, seen.back + second), 0) << "the return reaches full scale";
+    }
     for (const std::wstring& line : m_log.at(tamsic::util::LogLevel::Error))
         ADD_FAILURE() << tamsic::util::wideToUtf8(line);
 }

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 using namespace platform::audio;
 using testsupport::WavFile;
@@ -232,6 +234,7 @@ TEST_F(MixerOutputTest, AnEventsMaxBoundsItsVoices)
     start();
     const std::shared_ptr<Event> first = event(PULSE);
     first->start();
+    step(1); // started apart: two voices, not a chorus of one
     const std::shared_ptr<Event> second = event(PULSE);
     second->start();
     std::shared_ptr<Event> third;
@@ -244,7 +247,7 @@ TEST_F(MixerOutputTest, AnEventsMaxBoundsItsVoices)
     step(10);
     const WavFile wav = finish();
     // Two voices of one event share its loudness: each at 1/sqrt(2) of the pulse's 0.2; three would
-    // sound at 3/sqrt(3).
+    // sound at 3/sqrt(3). Half a step after the second started, the first is 24 ms in, still flat.
     const float two = 2.0f * 0.2f / std::sqrt(2.0f);
     EXPECT_NEAR(wav.sample(both + STEP_FRAMES / 2, 0), two, 0.01f);
     EXPECT_NEAR(wav.peak(restarted, restarted + 400), two, 0.015f);
@@ -261,6 +264,74 @@ TEST_F(MixerOutputTest, AOneShotEndsWithItsSoundAndFreesItsInstance)
     const WavFile wav = finish();
     EXPECT_GT(wav.rms(started, started + 4800), 0.2);
     EXPECT_EQ(wav.peak(started + 4800 + 256, wav.frames()), 0.0f);
+}
+
+// A voice stopped while paused has nothing left to fade: it goes at once rather than wait, silent, for
+// a fade that never runs.
+TEST(MixerTest, AVoiceStoppedWhilePausedGoes)
+{
+    auto sound = std::make_shared<SoundBuffer>();
+    sound->samples.assign(4800, 0.5f);
+    sound->loop = true;
+    VoiceRequest voice;
+    voice.instance = 1;
+    voice.startCount = 1;
+    voice.event = 1;
+    voice.sound = sound;
+    MixState playing;
+    playing.voices.push_back(voice);
+    MixState paused = playing;
+    paused.voices.front().paused = true;
+
+    Mixer mixer;
+    std::vector<float> out(2 * 1024);
+    mixer.apply(playing);
+    mixer.render(out.data(), 1024);
+    mixer.apply(paused);
+    mixer.render(out.data(), 1024);
+    ASSERT_EQ(mixer.getVoiceCount(), 1u);
+    mixer.apply(MixState{});
+    mixer.render(out.data(), 1024);
+    EXPECT_EQ(mixer.getVoiceCount(), 0u);
+}
+
+// A pause keeps no one-shot started during it for its end, where every start held back would sound at
+// once: the start ends unheard and its instance is free again. A one-shot paused as it played goes on
+// from where it stopped, and a loop started during the pause sounds at its end. The tone is held hard
+// left, so the right side carries the beep alone.
+TEST_F(MixerOutputTest, APauseKeepsNoOneShotStartedDuringItForItsEnd)
+{
+    start();
+    std::shared_ptr<EventCategory> category;
+    ASSERT_EQ(m_system->getCategory("sfx", category), Result::Ok);
+    const std::shared_ptr<Event> beep = event(BEEP);
+    beep->start();
+    step(2); // 32 ms of its 100 ms
+    category->setPaused(true);
+    step(10);
+    category->setPaused(false);
+    const std::size_t goesOn = step(10);
+    EXPECT_TRUE(beep->isFree());
+
+    category->setPaused(true);
+    ASSERT_EQ(event(BEEP), beep);
+    beep->start();
+    const std::shared_ptr<Event> tone = event(TONE);
+    ASSERT_EQ(tone->setParameterValue("Pan", -1.0f), Result::Ok);
+    tone->start();
+    step(1);
+    EXPECT_TRUE(beep->isFree());
+    step(10);
+    category->setPaused(false);
+    const std::size_t back = step(10);
+    category.reset();
+    const WavFile wav = finish();
+
+    const std::size_t rest = 4800 - 2 * STEP_FRAMES; // the beep's 68 ms still to play
+    EXPECT_GT(wav.rms(goesOn, goesOn + rest - 480, 1), 0.2);
+    EXPECT_EQ(wav.peak(goesOn + rest + 256, back), 0.0f);
+    EXPECT_GT(wav.rms(back + STEP_FRAMES, wav.frames(), 0), 0.4);
+    EXPECT_EQ(wav.rms(back, wav.frames(), 1), 0.0);
 }
 
 TEST_F(MixerOutputTest, AMusicCueLoopsWithItsParameters)
