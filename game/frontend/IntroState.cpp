@@ -58,7 +58,9 @@ const ScreenCommands<IntroState>& IntroState::commands()
     using Call = ScreenCommands<IntroState>::Call;
     // The sound's event path, then its parameters, if any, as name:value pieces between commas.
     static const ScreenCommands<IntroState> commands(
-        "IntroState", {{"PlayIntroSound", {Field::text(), Field::restIfAny()}, [](IntroState& intro, const Call& call) {
+        "IntroState", {{.name = "PlayIntroSound",
+                        .fields = {Field::text(), Field::restIfAny()},
+                        .handler = [](IntroState& intro, const Call& call) {
                             intro.playIntroSound(call.values.text(0), call.values.text(1));
                         }}});
     return commands;

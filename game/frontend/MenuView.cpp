@@ -307,8 +307,9 @@ const ScreenCommands<MenuView>& MenuView::singleplayerCommands()
     // The game mode's icon under the pointer: 1 is Poison Peril's, any other (or a text that is no
     // number) Solo Brawl's.
     static const ScreenCommands<MenuView> commands(
-        "MenuView", {{"StartHoverSound", {CommandArguments::Field::whole().orElse(-1)},
-                      [](MenuView& menu, const Call& call) { menu.playHoverSound(call.values.whole(0)); }}});
+        "MenuView", {{.name = "StartHoverSound",
+                      .fields = {CommandArguments::Field::whole().orElse(-1)},
+                      .handler = [](MenuView& menu, const Call& call) { menu.playHoverSound(call.values.whole(0)); }}});
     return commands;
 }
 
@@ -350,22 +351,38 @@ void MenuView::onTutorialMenuCommand(GUI*, const std::string& command, const std
     }
 }
 
-void MenuView::onHowToCommand(GUI*, const std::string& command, const std::string& argument)
+const ScreenCommands<MenuView>& MenuView::howToCommands()
 {
+    using Call = ScreenCommands<MenuView>::Call;
+    // The argument ends the name of the movie's method that shows the controls.
+    static const ScreenCommands<MenuView> commands(
+        "MenuView", {{.name = "SetControls",
+                      .fields = {CommandArguments::Field::rest()},
+                      .handler = [](MenuView& menu, const Call& call) { menu.showControls(call.values.text(0)); }}});
+    return commands;
+}
+
+void MenuView::onHowToCommand(GUI* gui, const std::string& command, const std::string& argument)
+{
+    if (howToCommands().run(*this, gui, command, argument))
+        return;
     if (command == "Back") {
         m_menuSound.stop();
         m_howToMovie->hide(tamsic::gui::HiddenMovie::Stops);
         showMainMenu();
-    } else if (command == "SetControls") {
-        std::int32_t scheme = 0;
-        if (const UserSettings* settings = m_context->m_userSettings) {
-            if (settings->m_mouseControllerDisabled)
-                scheme = 2;
-            else if (settings->m_flippedMouseButtons)
-                scheme = 1;
-        }
-        m_howToMovie->invokeMethod("SetControls" + argument, "%d", scheme);
     }
+}
+
+void MenuView::showControls(const std::string& methodEnd)
+{
+    std::int32_t scheme = 0;
+    if (const UserSettings* settings = m_context->m_userSettings) {
+        if (settings->m_mouseControllerDisabled)
+            scheme = 2;
+        else if (settings->m_flippedMouseButtons)
+            scheme = 1;
+    }
+    m_howToMovie->invokeMethod("SetControls" + methodEnd, "%d", scheme);
 }
 
 void MenuView::onCreditsCommand(GUI*, const std::string& command, const std::string&)

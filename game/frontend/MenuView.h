@@ -99,6 +99,8 @@ public:
     static const ScreenCommands<MenuView>& profileCommands();
     // The single-player menu's: the game-mode icon the pointer is on.
     static const ScreenCommands<MenuView>& singleplayerCommands();
+    // The how-to pages': the controls' scheme shown.
+    static const ScreenCommands<MenuView>& howToCommands();
 
 private:
     using Handler = void (MenuView::*)(tamsic::gui::GUI*, const std::string&, const std::string&);
@@ -130,6 +132,9 @@ private:
     void onTutorialMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void onCreditsCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     void playHoverSound(std::int32_t icon);
+    // The how-to pages' controls: the method whose name is "SetControls" and the given end, called
+    // with the scheme the settings name (0 the mouse, 1 the mouse with its buttons flipped, 2 the pad).
+    void showControls(const std::string& methodEnd);
     void hideMainMenu();
     void showRestarted(tamsic::gui::GUI& gui);
     void closeCredits();

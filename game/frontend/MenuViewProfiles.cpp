@@ -93,31 +93,42 @@ const ScreenCommands<MenuView>& MenuView::profileCommands()
     static const ScreenCommands<MenuView> commands(
         "MenuView",
         {// A row's name follows its number: a name may hold commas of its own.
-         {"ProfileChoosen", {Field::whole(), Field::rest()},
-          [](MenuView& menu, const Call& call) { menu.selectProfile(call.values.whole(0)); }, "Choose profile ",
-          CommandArguments::Refusal::error("Invalid choose profile gui command: ")},
-         {"RemoveProfile", {Field::whole()},
-          [](MenuView& menu, const Call& call) { menu.removeProfile(call.values.whole(0)); }, "Removing profile: "},
-         {"AddProfile", {Field::whole().orElse(0)},
-          [](MenuView& menu, const Call& call) { menu.addProfile(menu.profileSender(call), call.values.whole(0)); }},
-         {"EnterEditMenu", {Field::whole()},
-          [](MenuView& menu, const Call& call) {
+         {.name = "ProfileChoosen",
+          .fields = {Field::whole(), Field::rest()},
+          .handler = [](MenuView& menu, const Call& call) { menu.selectProfile(call.values.whole(0)); },
+          .trace = "Choose profile ",
+          .refusal = CommandArguments::Refusal::error("Invalid choose profile gui command: ")},
+         {.name = "RemoveProfile",
+          .fields = {Field::whole()},
+          .handler = [](MenuView& menu, const Call& call) { menu.removeProfile(call.values.whole(0)); },
+          .trace = "Removing profile: "},
+         {.name = "AddProfile",
+          .fields = {Field::whole().orElse(0)},
+          .handler = [](MenuView& menu, const Call& call) {
+              menu.addProfile(menu.profileSender(call), call.values.whole(0));
+          }},
+         {.name = "EnterEditMenu",
+          .fields = {Field::whole()},
+          .handler = [](MenuView& menu, const Call& call) {
               log(LogLevel::Trace, "EnterEditMenu");
               menu.showEditMenu(call.values.whole(0));
           }},
-         {"EditProfile", edit,
-          [](MenuView& menu, const Call& call) {
+         {.name = "EditProfile",
+          .fields = edit,
+          .handler = [](MenuView& menu, const Call& call) {
               menu.editProfile(menu.profileSender(call), readProfileEdit(call.values));
           },
-          "Changing profile details: "},
-         {"PlayProfile", edit,
-          [](MenuView& menu, const Call& call) {
+          .trace = "Changing profile details: "},
+         {.name = "PlayProfile",
+          .fields = edit,
+          .handler = [](MenuView& menu, const Call& call) {
               menu.playProfile(menu.profileSender(call), readProfileEdit(call.values));
           },
-          "Play profile: "},
+          .trace = "Play profile: "},
          // The language picked, the profile edited (-1 none), whether the panel that makes one is open.
-         {"SetLanguage", {Field::whole().orElse(0), Field::whole().orElse(-1), Field::flag().orElse(0)},
-          [](MenuView& menu, const Call& call) {
+         {.name = "SetLanguage",
+          .fields = {Field::whole().orElse(0), Field::whole().orElse(-1), Field::flag().orElse(0)},
+          .handler = [](MenuView& menu, const Call& call) {
               menu.setProfileLanguage(call.values.whole(0), call.values.whole(1), call.values.flag(2));
           }}});
     return commands;

@@ -317,11 +317,13 @@ const ScreenCommands<MultiplayerView>& MultiplayerView::serverListCommands()
     using Call = ScreenCommands<MultiplayerView>::Call;
     // A row's address, host and port; one the list cannot join is told in a popup.
     static const ScreenCommands<MultiplayerView> commands(
-        "MultiplayerView", {{"JoinGame", {Field::text(), Field::whole(1, MAX_PORT)},
-                             [](MultiplayerView& view, const Call& call) {
-                                 view.joinFromList(NetworkAddress(call.values.text(0), call.values.whole(1)));
-                             },
-                             {}, {}, [](MultiplayerView& view, const Call&) { view.showPopup(POPUP_CANNOT_JOIN); }}});
+        "MultiplayerView",
+        {{.name = "JoinGame",
+          .fields = {Field::text(), Field::whole(1, MAX_PORT)},
+          .handler = [](MultiplayerView& view, const Call& call) {
+              view.joinFromList(NetworkAddress(call.values.text(0), call.values.whole(1)));
+          },
+          .refused = [](MultiplayerView& view, const Call&) { view.showPopup(POPUP_CANNOT_JOIN); }}});
     return commands;
 }
 
@@ -332,9 +334,11 @@ const ScreenCommands<MultiplayerView>& MultiplayerView::hostGameCommands()
     // The first field says whether the game stays on the LAN; the rules give the rest.
     static const ScreenCommands<MultiplayerView> commands(
         "MultiplayerView",
-        {{"HostGame", {Field::flag(), Field::restIfAny()},
-          [](MultiplayerView& view, const Call& call) { view.hostGame(call.values.flag(0)); }, {},
-          CommandArguments::Refusal::error("MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: ")}});
+        {{.name = "HostGame",
+          .fields = {Field::flag(), Field::restIfAny()},
+          .handler = [](MultiplayerView& view, const Call& call) { view.hostGame(call.values.flag(0)); },
+          .refusal = CommandArguments::Refusal::error(
+              "MenuView::onHostMPMenuCommand() - Unable to host game, invalid parameters: ")}});
     return commands;
 }
 

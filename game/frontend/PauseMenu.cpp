@@ -181,8 +181,10 @@ const ScreenCommands<PauseMenu>& PauseMenu::commands()
 {
     using Call = ScreenCommands<PauseMenu>::Call;
     static const ScreenCommands<PauseMenu> commands(
-        "PauseMenu", {{"AddAI", {CommandArguments::Field::whole(0, AddBotInGamePayload::DIFFICULTIES - 1)},
-                       [](PauseMenu& menu, const Call& call) { menu.addBot(call.values.whole(0)); }, "AddAI: "}});
+        "PauseMenu", {{.name = "AddAI",
+                       .fields = {CommandArguments::Field::whole(0, AddBotInGamePayload::DIFFICULTIES - 1)},
+                       .handler = [](PauseMenu& menu, const Call& call) { menu.addBot(call.values.whole(0)); },
+                       .trace = "AddAI: "}});
     return commands;
 }
 

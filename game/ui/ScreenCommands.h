@@ -42,7 +42,7 @@ public:
     {
         m_handlers.reserve(entries.size());
         for (const Entry& entry : entries)
-            m_handlers.push_back({entry.handler, entry.refused});
+            m_handlers.push_back({.taken = entry.handler, .refused = entry.refused});
     }
 
     // Takes the argument and runs the command's handler with it; false when the command is none of
@@ -52,11 +52,11 @@ public:
         const std::optional<std::size_t> index = indexOf(command);
         if (!index)
             return false;
-        const auto& [handler, refused] = m_handlers[*index];
+        const Handlers& handlers = m_handlers[*index];
         if (const std::optional<Values> values = take(command, argument))
-            handler(screen, {sender, argument, *values});
-        else if (refused != nullptr)
-            refused(screen, {sender, argument, Values({})});
+            handlers.taken(screen, {sender, argument, *values});
+        else if (handlers.refused != nullptr)
+            handlers.refused(screen, {sender, argument, Values({})});
         return true;
     }
 
@@ -70,7 +70,12 @@ private:
         return commands;
     }
 
-    std::vector<std::pair<Handler, Handler>> m_handlers;
+    // Each entry's handlers, at its command's place in the list.
+    struct Handlers {
+        Handler taken;
+        Handler refused;
+    };
+    std::vector<Handlers> m_handlers;
 };
 
 } // namespace qv

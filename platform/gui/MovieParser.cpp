@@ -465,6 +465,20 @@ private:
             }
             found->second.keyedPrefix = std::move(prefix);
         }
+        if (!checkRowActions(error))
+            return false;
+        for (const auto& [name, method] : m_data.methods) {
+            if (method.returns == MethodDefinition::Returns::Variable && m_data.variables.count(method.variable) == 0) {
+                error = "method " + name + " returns an undeclared variable";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The rows lines: each names a declared method and list, and what it picks into or adds is declared.
+    bool checkRowActions(std::string& error)
+    {
         for (auto& [method, action] : m_rows) {
             const auto found = m_data.methods.find(method);
             if (found == m_data.methods.end() || !isList(action.list)) {
@@ -480,12 +494,6 @@ private:
                 return false;
             }
             found->second.rowActions.push_back(std::move(action));
-        }
-        for (const auto& [name, method] : m_data.methods) {
-            if (method.returns == MethodDefinition::Returns::Variable && m_data.variables.count(method.variable) == 0) {
-                error = "method " + name + " returns an undeclared variable";
-                return false;
-            }
         }
         return true;
     }

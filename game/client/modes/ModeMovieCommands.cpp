@@ -39,7 +39,9 @@ const ScreenCommands<ModeMovieCommands>& ModeMovieCommands::lobbyCommands()
     // The city's row in the lobby's list, from 1.
     static const ScreenCommands<ModeMovieCommands> commands(
         "ModeMovieCommands",
-        {{"ChangeLocation", {CommandArguments::Field::whole()}, [](ModeMovieCommands& self, const Call& call) {
+        {{.name = "ChangeLocation",
+          .fields = {CommandArguments::Field::whole()},
+          .handler = [](ModeMovieCommands& self, const Call& call) {
               self.m_hooks.send(makeMessage(PlayerChangeCityRequestPayload{.city = call.values.whole(0) - 1}));
           }}});
     return commands;

@@ -224,7 +224,9 @@ const ScreenCommands<City>& City::hudCommands()
     using Call = ScreenCommands<City>::Call;
     // The fill sound's intensity falls as the score runs down, from 0 to 1.
     static const ScreenCommands<City> commands(
-        "City", {{"UpdateDPCResourceSound", {CommandArguments::Field::number()}, [](City& city, const Call& call) {
+        "City", {{.name = "UpdateDPCResourceSound",
+                  .fields = {CommandArguments::Field::number()},
+                  .handler = [](City& city, const Call& call) {
                       const float runDown = std::clamp(call.values.number(0), 0.0f, 1.0f);
                       city.m_dpcResourceSound.setParameter("Intensity", 1.0f - runDown);
                   }}});

@@ -81,10 +81,14 @@ void TutorialGameModeServer::createStats()
 void TutorialGameModeServer::registerHandlers(GameServer& server)
 {
     DefaultGameModeServer::registerHandlers(server);
-    server.addMessageHandler(
-        msg::Tutorial_StateUpdate, [this](const NetworkMessage& message) { onTutorialStateUpdate(message); });
-    server.addMessageHandler(
-        msg::Tutorial_ContinueTutorial, [this](const NetworkMessage& message) { onTutorialContinue(message); });
+    server.addRequestHandler<TutorialStateUpdateRequestPayload>(RequestRight::AnyPlayer,
+        "TutorialGameModeServer::onTutorialStateUpdate()",
+        [this](const ServerPlayer& sender, const TutorialStateUpdateRequestPayload& report) {
+            onTutorialStateUpdate(sender, report);
+        });
+    server.addRequestHandler(msg::Tutorial_ContinueTutorial, RequestRight::AnyPlayer,
+        "TutorialGameModeServer::onTutorialContinue()",
+        [this](const ServerPlayer& sender, const NetworkMessage&) { onTutorialContinue(sender); });
     m_connections.push_back(server.pausedChanged.connect(this, &TutorialGameModeServer::onPausedChanged));
 }
 
@@ -223,26 +227,23 @@ std::shared_ptr<ResourceAbility> TutorialGameModeServer::findActiveAbility(std::
 
 // ---- the steps ----
 
-void TutorialGameModeServer::onTutorialStateUpdate(const NetworkMessage& message)
+void TutorialGameModeServer::onTutorialStateUpdate(const ServerPlayer& sender, const TutorialStateUpdateRequestPayload& report)
 {
     // Only the human's client leads the tutorial.
-    const ServerPlayer* const sender = getServer()->getPlayerBySender(message);
-    if (sender == nullptr || sender->getId() != m_humanId) {
-        log(LogLevel::Warning, "TutorialGameModeServer::onTutorialStateUpdate() - report not from the tutorial's player dropped");
+    if (sender.getId() != m_humanId) {
+        log(LogLevel::Warning, "TutorialGameModeServer::onTutorialStateUpdate() - report not from the tutorial's player dropped: ",
+            sender.getName());
         return;
     }
-    TutorialStateUpdateRequestPayload report;
-    if (!readClientRequest(message, report, "TutorialGameModeServer::onTutorialStateUpdate()"))
-        return;
     m_tutorialState = report.step;
     enterTutorialState();
 }
 
-void TutorialGameModeServer::onTutorialContinue(const NetworkMessage& message)
+void TutorialGameModeServer::onTutorialContinue(const ServerPlayer& sender)
 {
-    const ServerPlayer* const sender = getServer()->getPlayerBySender(message);
-    if (sender == nullptr || sender->getId() != m_humanId) {
-        log(LogLevel::Warning, "TutorialGameModeServer::onTutorialContinue() - request not from the tutorial's player dropped");
+    if (sender.getId() != m_humanId) {
+        log(LogLevel::Warning, "TutorialGameModeServer::onTutorialContinue() - request not from the tutorial's player dropped: ",
+            sender.getName());
         return;
     }
     setTutorialPaused(false);

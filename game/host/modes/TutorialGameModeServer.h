@@ -18,6 +18,7 @@ namespace qv {
 
 class BotServerPlayer;
 class Player;
+struct TutorialStateUpdateRequestPayload;
 
 // The tutorial on the host: one human against the tutorial bot. The client leads the human through
 // numbered steps and reports each; for every step the host prepares his resources, board lock and
@@ -90,8 +91,8 @@ protected:
 private:
     void addTutorialBot();
     void updateTutorialTimers(float dt);
-    void onTutorialStateUpdate(const tamsic::network::NetworkMessage& message);
-    void onTutorialContinue(const tamsic::network::NetworkMessage& message);
+    void onTutorialStateUpdate(const ServerPlayer& sender, const TutorialStateUpdateRequestPayload& report);
+    void onTutorialContinue(const ServerPlayer& sender);
     void onPausedChanged(bool paused);
     void onHumanResourceChanged(Player& player, ResourceKind kind, std::int32_t delta);
     void onTutorialSignal(ServerPlayer& player, const std::vector<BoardCombo>& combos, std::int32_t chainStep);

@@ -147,7 +147,7 @@ const std::vector<Handler> HANDLERS = {
     {"game/frontend/MenuView.cpp", "MenuView::onSingleplayerMenuCommand", {"GameCreationSinglePlayer.gfx"},
      &qv::MenuView::singleplayerCommands()},
     {"game/frontend/MenuView.cpp", "MenuView::onTutorialMenuCommand", {"Tutorial.gfx"}},
-    {"game/frontend/MenuView.cpp", "MenuView::onHowToCommand", {"HowTo.gfx"}},
+    {"game/frontend/MenuView.cpp", "MenuView::onHowToCommand", {"HowTo.gfx"}, &qv::MenuView::howToCommands()},
     {"game/frontend/MenuView.cpp", "MenuView::onCreditsCommand", {"Credits.gfx"}},
     {"game/frontend/MenuViewProfiles.cpp", "MenuView::onProfileMenuCommand", {"ProfileMenu.gfx"},
      &qv::MenuView::profileCommands()},

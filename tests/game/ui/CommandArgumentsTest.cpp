@@ -91,9 +91,12 @@ TEST(CommandArgumentsTest, ARefusedArgumentIsLoggedOnceByItsCommandsLineOrTheSha
     const qv::CommandArguments arguments(
         "Screen", {{"AddAI", {Field::whole(0, 2)}},
                    {"WindowMode", {Field::flag()}, "WindowMode: ", Refusal::warning("Could not set fullscreen mode")},
-                   {"Resolution", {Field::whole(), Field::whole()}, {},
-                    Refusal::warning("Could not get resolution from gui: ", Refusal::Then::Argument)},
-                   {"Host", {Field::flag(), Field::restIfAny()}, {}, Refusal::error("Unable to host game: ")}});
+                   {.name = "Resolution",
+                    .fields = {Field::whole(), Field::whole()},
+                    .refusal = Refusal::warning("Could not get resolution from gui: ", Refusal::Then::Argument)},
+                   {.name = "Host",
+                    .fields = {Field::flag(), Field::restIfAny()},
+                    .refusal = Refusal::error("Unable to host game: ")}});
     struct Case {
         const char* command;
         const char* argument;
@@ -136,11 +139,14 @@ TEST(CommandArgumentsTest, AScreensCommandRunsItsHandlerOrItsRefusedOne)
 {
     using Commands = qv::ScreenCommands<Screen>;
     const Commands commands(
-        "Screen", {{"Join", {Field::text(), Field::whole(1, 65535)},
-                    [](Screen& screen, const Commands::Call& call) {
+        "Screen", {{.name = "Join",
+                    .fields = {Field::text(), Field::whole(1, 65535)},
+                    .handler = [](Screen& screen, const Commands::Call& call) {
                         screen.done.push_back(call.values.text(0) + " " + std::to_string(call.values.whole(1)));
                     },
-                    {}, {}, [](Screen& screen, const Commands::Call& call) { screen.done.push_back("popup " + call.argument); }},
+                    .refused = [](Screen& screen, const Commands::Call& call) {
+                        screen.done.push_back("popup " + call.argument);
+                    }},
                    {"AddAI", {Field::whole(0, 2)},
                     [](Screen& screen, const Commands::Call& call) { screen.done.push_back(call.values.text(0)); }}});
     testsupport::LogCapture log;

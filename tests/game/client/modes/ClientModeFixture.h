@@ -40,6 +40,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackMatch.h"
 #include "support/Pump.h"
+#include "support/StepUntil.h"
 #include "support/GameGoodbyes.h"
 #include "support/TempWorkspace.h"
 #include "support/TestPaths.h"
@@ -332,6 +333,17 @@ protected:
     bool pumpUntil(const std::function<bool()>& done)
     {
         return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { stepClient(); }}, done);
+    }
+    // The same steps of the host and the client until the condition holds, at most the given seconds
+    // of match time: a wait for the match's own timers (a missile's flight, an ability's end), which a
+    // busy machine neither stretches nor cuts short.
+    bool stepUntil(float seconds, const std::function<bool()>& done)
+    {
+        const auto steps = static_cast<int>(seconds / STEP);
+        return testsupport::stepUntil(steps, [this] {
+            m_server->update(STEP);
+            stepClient();
+        }, done).has_value();
     }
 
     void waitForTheJoin()

@@ -84,8 +84,13 @@ protected:
         m_mode->addBots(bots, 0);
         ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == static_cast<std::size_t>(bots) + 1; }));
         ASSERT_NO_FATAL_FAILURE(askForTheRound());
-        ASSERT_TRUE(pumpUntil([&] { return mode().isRoundLive(); }));
+        ASSERT_TRUE(stepUntil(MATCH_WAIT, [&] { return mode().isRoundLive(); }));
     }
+
+    // The most match time a wait here takes before it fails: more than the round's countdown, a
+    // missile's flight and the longest ability the bots may have begun (a power-up's 30 s), counted
+    // in steps, so that a busy machine only makes the test slower.
+    static constexpr float MATCH_WAIT = 40.0f;
 
     std::unique_ptr<qv::GameContextControls> m_controls;
     std::unique_ptr<qv::MousePuzzleController> m_controller;
@@ -219,7 +224,7 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
     const tamsic::graphics::RenderMode& screen = m_systems->render->getRenderMode();
     m_systems->render->getWindowHandle()->injectMouseMove(static_cast<std::int32_t>(point->x * static_cast<float>(screen.width)),
         static_cast<std::int32_t>(point->y * static_cast<float>(screen.height)));
-    ASSERT_TRUE(pumpUntil([&] { return menu->getSelectedIsland() == island && menu->isOpen(); }));
+    ASSERT_TRUE(stepUntil(MATCH_WAIT, [&] { return menu->getSelectedIsland() == island && menu->isOpen(); }));
     EXPECT_FALSE(mode().isPuzzleInputEnabled());
     menu->getMovie(island)->getMovieView().sendCommand("Attack", "");
 
@@ -230,25 +235,29 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
             [id](const auto& missile) { return missile->getSenderId() == id; });
         return found == missiles.end() ? nullptr : *found;
     };
-    ASSERT_TRUE(pumpUntil([&] { return launchedBy(local.getId()) != nullptr; }));
+    ASSERT_TRUE(stepUntil(MATCH_WAIT, [&] { return launchedBy(local.getId()) != nullptr; }));
     const auto missile = launchedBy(local.getId());
     EXPECT_EQ(missile->getTargetId(), bot->getId());
     const tamsic::util::Vector3 launched = missile->getWorldPosition();
-    ASSERT_TRUE(pumpUntil([&] { return missile->isImpacted(); }));
+    ASSERT_TRUE(stepUntil(MATCH_WAIT, [&] { return missile->isImpacted(); }));
     EXPECT_GT((missile->getWorldPosition() - launched).length(), 1.0f);
     EXPECT_GE(m_systems->starts("global/sfx/rsa/MissileImpact"), 1);
 
-    // The bots spend on the local player: their missiles come up on the radar and hit his city.
+    // The bots spend on the local player: their missiles come up on the radar and hit his city. Then
+    // they spend no more, so that what they used comes to its end.
     for (std::size_t i = 0; i < client.getNumPlayers(); ++i)
         if (client.getPlayerAt(i) != &local)
             m_mode->getAbilitySystem()->requestAbility(
                 client.getPlayerAt(i)->getId(), local.getId(), qv::ResourceKind::Attack);
+    for (qv::ServerPlayer* const player : m_server->getPlayers())
+        if (player->isBot())
+            player->setStateFlags(player->getStateFlags() & ~qv::PLAYER_STATE_MAY_USE_ABILITIES);
     const auto onRadar = [&] {
         const auto calls = callsOf(radar());
         return std::any_of(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("AddMissile", 0) == 0; });
     };
     bool hitLocal = false;
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(stepUntil(MATCH_WAIT, [&] {
         for (const auto& flying : missiles)
             hitLocal = hitLocal || (flying->getTargetId() == local.getId() && flying->isImpacted());
         return hitLocal && onRadar();
@@ -256,12 +265,12 @@ TEST_F(ClientModeSystemsTest, TheMouseOnABotsIslandAttacksAndTheBotsMissilesReac
 
     // Every missile done and back, and whatever else the bots used meanwhile (a radar jam on the local
     // player lasts its own time) over: every pool is full again, and nothing went wrong on the way.
-    ASSERT_TRUE(pumpUntil([&] { return missiles.empty(); }));
+    ASSERT_TRUE(stepUntil(MATCH_WAIT, [&] { return missiles.empty(); }));
     const auto everyPoolFull = [&] {
         const std::vector<SharedPool> pools = sharedPools(*m_systems->pools);
         return std::all_of(pools.begin(), pools.end(), [](const SharedPool& pool) { return pool.available == pool.full; });
     };
-    pumpUntil(everyPoolFull); // a pool that stays short is named below
+    stepUntil(MATCH_WAIT, everyPoolFull); // a pool that stays short is named below
     for (const SharedPool& pool : sharedPools(*m_systems->pools))
         EXPECT_EQ(pool.available, pool.full) << pool.name;
     for (const auto& line : m_log.at(tamsic::util::LogLevel::Error))

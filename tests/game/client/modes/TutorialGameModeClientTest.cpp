@@ -138,6 +138,7 @@ TEST_F(TutorialGameModeClientTest, TheBasicsStepThroughTheirStepsWithTheHostAndT
     EXPECT_TRUE(m_profile.isStatsRecordingEnabled());
     EXPECT_EQ(modeErrors(), 0u);
     // The mode's first step is not reported before the host has seen the player join.
+    EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Warning, L"onTutorialStateUpdate() - request from a sender who is not"), 0u);
     EXPECT_EQ(m_log.count(tamsic::util::LogLevel::Warning, L"report not from the tutorial's player"), 0u);
 }
 

@@ -7,6 +7,7 @@
 #include "game/host/modes/TutorialGameModeServer.h"
 #include "game/board/Board.h"
 #include "game/shared/AbilityTypes.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,9 @@ protected:
 };
 
 struct Tutorial {
-    explicit Tutorial(TutorialGameModeServer::Play play = TutorialGameModeServer::Play::Scripted)
-        : match(shippedRules(), 2, 0, play)
+    // Room for the human and the bot, and for any other connection the test makes.
+    explicit Tutorial(TutorialGameModeServer::Play play = TutorialGameModeServer::Play::Scripted, std::int32_t others = 0)
+        : match(shippedRules(), 2 + others, 0, play)
     {
     }
 
@@ -152,6 +154,27 @@ TEST(TutorialGameModeServerTest, TheScriptedBotJoinsTheLobbyWithTheHumanWhoStart
     tutorial.match.mode->writeSessionValues(values);
     EXPECT_EQ(values["gameMode"], "3");
     EXPECT_EQ(values["isSinglePlayerGame"], "1");
+}
+
+// The tutorial's two requests come through the request door: a connection that is no player of the
+// match is dropped there, with the door's line, and the tutorial goes on at its player's word alone.
+TEST(TutorialGameModeServerTest, ARequestFromAConnectionThatIsNoPlayerIsDroppedAtTheDoor)
+{
+    Tutorial tutorial(TutorialGameModeServer::Play::Scripted, 1);
+    Client stranger;
+    ASSERT_TRUE(tutorial.match.connect(stranger, L"Stranger"));
+    ASSERT_TRUE(tutorial.start());
+    ASSERT_TRUE(tutorial.report(4));
+    testsupport::LogCapture log;
+    stranger.send(qv::msg::Tutorial_StateUpdate, [](NetworkMessage& m) { m.writeInt32(8); });
+    stranger.send(qv::msg::Tutorial_ContinueTutorial, [](NetworkMessage&) {});
+    tutorial.match.pumpFor(30);
+    EXPECT_EQ(tutorial.match.mode->getTutorialState(), 4);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning,
+                  L"onTutorialStateUpdate() - request from a sender who is not a player dropped"), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning,
+                  L"onTutorialContinue() - request from a sender who is not a player dropped"), 1u);
+    ASSERT_TRUE(tutorial.report(8));
 }
 
 TEST(TutorialGameModeServerTest, EachStepSetsTheBoardTheAbilitiesAndTheResources)
