@@ -354,8 +354,11 @@ void GameServer::onPlayerBoardAction(ServerPlayer& sender, const NetworkMessage&
 
 void GameServer::onPlayerChangeReadyRequest(ServerPlayer& sender, const PlayerChangeReadyRequestPayload& request)
 {
-    if (request.ready != sender.isReady() && takeRelay(sender, Relay::Ready, "GameServer::onPlayerChangeReadyRequest()"))
-        sender.setReady(request.ready);
+    if (request.ready == sender.isReady())
+        return;
+    if (!takeRelay(sender, Relay::Ready, "GameServer::onPlayerChangeReadyRequest()"))
+        return;
+    sender.setReady(request.ready);
 }
 
 void GameServer::onPlayerChangeCityRequest(ServerPlayer& sender, const PlayerChangeCityRequestPayload& request)

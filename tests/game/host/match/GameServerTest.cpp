@@ -475,10 +475,11 @@ const std::vector<RelayKind>& relayKinds()
 // The relays of that message the client got that name the player.
 std::size_t relaysOf(const Client& client, std::string_view relayed, std::uint8_t id)
 {
-    return static_cast<std::size_t>(std::count_if(client.received.begin(), client.received.end(), [&](const auto& entry) {
+    const auto names = [&](const auto& entry) {
         entry.second.setReadPosition(0);
         return entry.first == relayed && static_cast<std::uint8_t>(entry.second.readInt8()) == id;
-    }));
+    };
+    return static_cast<std::size_t>(std::count_if(client.received.begin(), client.received.end(), names));
 }
 
 // One second of the host's steps and a little more.
@@ -510,7 +511,8 @@ TEST_P(RelayFloodTest, IsRelayedAtTheAllowancesPaceWhileOthersStillGetThrough)
     // The host player asks for the same kind meanwhile.
     own.send(kind.request, [&](NetworkMessage& m) { kind.write(m, 0); });
     ASSERT_TRUE(testsupport::pumpUntil(counted, [&] {
-        return relaysOf(own, marker, otherPlayer->getId()) == 1 && relaysOf(other, kind.relayed, ownPlayer->getId()) == 1;
+        return relaysOf(own, marker, otherPlayer->getId()) == 1
+            && relaysOf(other, kind.relayed, ownPlayer->getId()) == 1;
     }));
 
     // At most the burst and what came back in the host's time the flood took; the burst at least.
