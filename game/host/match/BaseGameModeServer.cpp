@@ -344,7 +344,7 @@ void BaseGameModeServer::onChatMessage(const ServerPlayer& sender, const ChatMes
 {
     // Relayed as everyone's chat will show it: one row that starts no other, at most the field's length.
     const std::wstring text = cleanChatLine(request.text);
-    if (text.empty())
+    if (text.empty() || !m_server->takeRelay(sender, Relay::Chat, "BaseGameModeServer::onChatMessage()"))
         return;
     m_server->send(makeMessage(ChatMessagePayload{.sender = sender.getId(), .text = text}), GameServer::SEND_MODE);
 }

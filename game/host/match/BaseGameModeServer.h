@@ -62,9 +62,10 @@ enum class SpectateState : std::int32_t {
 
 // The host's side of the match rules: admits the players the session lets in and keeps them queued
 // until their client is fully connected, gives each a globe slot, routes a new player by the phase
-// of the match, adds and names bots, relays chat, and runs the round cycle (game start, countdowns,
-// round end, round record, post game, restart). It tells every client what to show between rounds
-// and gives the session the values a server browser reads.
+// of the match, adds and names bots, relays chat (within each sender's allowance, see RelayAllowance),
+// and runs the round cycle (game start, countdowns, round end, round record, post game, restart). It
+// tells every client what to show between rounds and gives the session the values a server browser
+// reads.
 class BaseGameModeServer : public GameMode {
 public:
     // Seconds of each wait of the round cycle.

@@ -159,6 +159,7 @@ void GameServer::addMessageHandler(
 
 void GameServer::update(float dt)
 {
+    m_time += dt;
     m_session->update(dt);
     m_logLimiter.flushDue();
     if (m_pendingStart) {
@@ -289,6 +290,7 @@ void GameServer::setPaused(bool paused)
 void GameServer::removeFromList(const ServerPlayer& player)
 {
     m_playerConnections.erase(&player);
+    std::erase_if(m_relayAllowances, [&player](const auto& allowance) { return allowance.first.first == &player; });
     if (m_hostPlayer == &player)
         m_hostPlayer = nullptr;
     std::erase_if(m_players, [&player](const std::shared_ptr<Player>& p) { return p.get() == &player; });
@@ -320,6 +322,15 @@ ServerPlayer* GameServer::requestSender(const NetworkMessage& message, RequestRi
     return acceptClientSender(sender, m_hostPlayer, right, handler) ? sender : nullptr;
 }
 
+bool GameServer::takeRelay(const ServerPlayer& sender, Relay relay, const char* handler)
+{
+    const auto allowance = m_relayAllowances.try_emplace({&sender, relay}, m_time).first;
+    if (allowance->second.take(m_time))
+        return true;
+    log(LogLevel::Warning, handler, " - request beyond the sender's allowance dropped: ", sender.getName());
+    return false;
+}
+
 void GameServer::onPlayerBoardAction(ServerPlayer& sender, const NetworkMessage& message)
 {
     if (!m_gameMode || !m_gameMode->isRoundRunning()) {
@@ -343,8 +354,11 @@ void GameServer::onPlayerBoardAction(ServerPlayer& sender, const NetworkMessage&
 
 void GameServer::onPlayerChangeReadyRequest(ServerPlayer& sender, const PlayerChangeReadyRequestPayload& request)
 {
-    if (request.ready != sender.isReady())
-        sender.setReady(request.ready);
+    if (request.ready == sender.isReady())
+        return;
+    if (!takeRelay(sender, Relay::Ready, "GameServer::onPlayerChangeReadyRequest()"))
+        return;
+    sender.setReady(request.ready);
 }
 
 void GameServer::onPlayerChangeCityRequest(ServerPlayer& sender, const PlayerChangeCityRequestPayload& request)
@@ -355,7 +369,7 @@ void GameServer::onPlayerChangeCityRequest(ServerPlayer& sender, const PlayerCha
             ", player: ", sender.getName());
         return;
     }
-    if (city == sender.getCity())
+    if (city == sender.getCity() || !takeRelay(sender, Relay::City, "GameServer::onPlayerChangeCityRequest()"))
         return;
     sender.setCity(city);
     send(makeMessage(PlayerChangedCityPayload{.id = sender.getId(), .city = city}), SEND_MODE);

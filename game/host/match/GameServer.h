@@ -3,6 +3,7 @@
 #include "engine/core/LogLimiter.h"
 #include "engine/core/Signal.h"
 #include "engine/network/SendMode.h"
+#include "game/host/match/RelayAllowance.h"
 #include "game/shared/ClientRequest.h"
 #include "game/shared/GameNetBase.h"
 #include "game/shared/GameSettingsRecord.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,7 +41,9 @@ class ServerPlayer;
 // The host's side of one networked match. It hosts the session, keeps the server players, routes
 // each client's board actions to that client's server player, takes the lobby requests (city, ready,
 // kick), broadcasts every change of a player's values, and offers the sends the game mode, the game
-// systems and the abilities use to talk to the clients.
+// systems and the abilities use to talk to the clients. What a client makes it log is bounded per
+// connection (its log limiter), and what a client's requests make it send to every player (chat
+// lines, city and ready changes) per sender and kind of request (RelayAllowance).
 class GameServer : public GameNetBase {
 public:
     // Every message of the match goes reliable and ordered.
@@ -88,6 +92,11 @@ public:
                     take(sender, request);
             });
     }
+
+    // Whether the sender may make the host send one more request of the kind to every player: false,
+    // with one Warning of the handler's ("Class::method()"), once his allowance of it is spent. Asked
+    // just before the relay, so a request that changes nothing spends none of it.
+    bool takeRelay(const ServerPlayer& sender, Relay relay, const char* handler);
 
     // One fixed step: the session, a pending game start, then (unless paused) the players, the
     // server boards and the game mode.
@@ -171,6 +180,9 @@ private:
     bool m_paused = false;
     ServerPlayer* m_hostPlayer = nullptr;
     std::shared_ptr<BotControllerFactory> m_botControllers;
+    // Seconds of the steps so far, paused ones included: the time of the relay allowances.
+    double m_time = 0.0;
+    std::map<std::pair<const ServerPlayer*, Relay>, RelayAllowance> m_relayAllowances;
     // Before the session goes, so what it still counts is logged first.
     tamsic::util::LogLimiter m_logLimiter;
 };

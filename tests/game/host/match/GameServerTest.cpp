@@ -1,6 +1,7 @@
 #include "MatchTestSupport.h"
 
 #include "engine/core/Exception.h"
+#include "game/host/match/RelayAllowance.h"
 #include "game/shared/GameNetBase.h"
 #include "game/puzzle/BoardActionMessage.h"
 #include "game/puzzle/BoardActionQueue.h"
@@ -15,6 +16,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace matchtest;
 using qv::GameServer;
@@ -441,4 +446,122 @@ TEST_F(GameServerTest, PlayerChangesAreBroadcastAndKillsRaisedOnlyInTheRound)
     ASSERT_TRUE(pumpUntil([&] { return other.last("Game_PlayerUnlockBoard") != nullptr; }));
     EXPECT_TRUE(other.last("Game_PlayerLockBoard")->readBool());
     EXPECT_EQ(own.last("Game_PlayerLockBoard"), nullptr);
+}
+
+namespace {
+
+// A kind of request the host relays to every player: how a player asks for his i-th change (each a
+// change from the one before), and the message every player then gets, naming him first.
+struct RelayKind {
+    const char* name;
+    std::uint32_t request;
+    std::function<void(NetworkMessage&, int)> write;
+    std::string_view relayed;
+};
+
+const std::vector<RelayKind>& relayKinds()
+{
+    static const std::vector<RelayKind> kinds = {
+        {"Chat", qv::msg::Game_ChatMessage,
+            [](NetworkMessage& m, int i) { m.writeWString(L"line " + std::to_wstring(i)); }, "Game_ChatMessage"},
+        {"City", qv::msg::Game_PlayerChangeCityRequest, [](NetworkMessage& m, int i) { m.writeInt32(1 + i % 2); },
+            "Game_PlayerChangedCity"},
+        {"Ready", qv::msg::Game_PlayerChangeReadyRequest, [](NetworkMessage& m, int i) { m.writeBool(i % 2 == 0); },
+            "Game_PlayerChangedReady"},
+    };
+    return kinds;
+}
+
+// The relays of that message the client got that name the player.
+std::size_t relaysOf(const Client& client, std::string_view relayed, std::uint8_t id)
+{
+    const auto names = [&](const auto& entry) {
+        entry.second.setReadPosition(0);
+        return entry.first == relayed && static_cast<std::uint8_t>(entry.second.readInt8()) == id;
+    };
+    return static_cast<std::size_t>(std::count_if(client.received.begin(), client.received.end(), names));
+}
+
+// One second of the host's steps and a little more.
+constexpr int SECOND_OF_STEPS = 63;
+
+class RelayFloodTest : public GameServerTest, public ::testing::WithParamInterface<RelayKind> {};
+
+} // namespace
+
+TEST_P(RelayFloodTest, IsRelayedAtTheAllowancesPaceWhileOthersStillGetThrough)
+{
+    constexpr int FLOOD = 200;
+    const RelayKind& kind = GetParam();
+    setLobby();
+    pumpFor();
+    own.received.clear();
+    int hostSteps = 0;
+    testsupport::PumpSteps counted = steps();
+    counted.emplace_back([&] { ++hostSteps; });
+
+    LogCapture log(LogLevel::Warning);
+    for (int i = 0; i < FLOOD; ++i)
+        other.send(kind.request, [&](NetworkMessage& m) { kind.write(m, i); });
+    // A request of another kind after the flood: once it is relayed, the host has taken the whole flood.
+    const bool chatFlood = kind.request == qv::msg::Game_ChatMessage;
+    other.send(chatFlood ? qv::msg::Game_PlayerChangeCityRequest : qv::msg::Game_ChatMessage,
+        [&](NetworkMessage& m) { chatFlood ? m.writeInt32(7) : m.writeWString(L"after the flood"); });
+    const std::string_view marker = chatFlood ? "Game_PlayerChangedCity" : "Game_ChatMessage";
+    // The host player asks for the same kind meanwhile.
+    own.send(kind.request, [&](NetworkMessage& m) { kind.write(m, 0); });
+    ASSERT_TRUE(testsupport::pumpUntil(counted, [&] {
+        return relaysOf(own, marker, otherPlayer->getId()) == 1
+            && relaysOf(other, kind.relayed, ownPlayer->getId()) == 1;
+    }));
+
+    // At most the burst and what came back in the host's time the flood took; the burst at least.
+    const double seconds = hostSteps * static_cast<double>(STEP);
+    const std::size_t relayed = relaysOf(own, kind.relayed, otherPlayer->getId());
+    EXPECT_GE(relayed, static_cast<std::size_t>(qv::RelayAllowance::BURST));
+    EXPECT_LE(relayed, static_cast<std::size_t>(qv::RelayAllowance::BURST + qv::RelayAllowance::PER_SECOND * seconds));
+    const auto drops = std::count_if(log.lines().begin(), log.lines().end(), [](const LogCapture::Line& line) {
+        return line.message.find(L"request beyond the sender's allowance dropped") != std::wstring::npos;
+    });
+    EXPECT_GE(drops, 1);
+    EXPECT_LT(static_cast<std::size_t>(drops), FLOOD - relayed) << "the log limiter bounds the drops' lines";
+
+    // A second later the flooder is relayed again.
+    testsupport::pumpFor(steps(), SECOND_OF_STEPS);
+    const std::size_t before = relaysOf(own, kind.relayed, otherPlayer->getId());
+    other.send(kind.request, [&](NetworkMessage& m) {
+        if (chatFlood)
+            kind.write(m, FLOOD);
+        else if (kind.request == qv::msg::Game_PlayerChangeCityRequest)
+            m.writeInt32(5);
+        else
+            m.writeBool(!otherPlayer->isReady());
+    });
+    EXPECT_TRUE(pumpUntil([&] { return relaysOf(own, kind.relayed, otherPlayer->getId()) == before + 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(RelayKinds, RelayFloodTest, ::testing::ValuesIn(relayKinds()),
+    [](const ::testing::TestParamInfo<RelayKind>& param) { return std::string(param.param.name); });
+
+TEST_F(GameServerTest, ChatCitiesAndReadinessAsPeopleUseThemAreAllRelayed)
+{
+    setLobby();
+    LogCapture log(LogLevel::Warning);
+    // A quick burst of three of each kind, then one of each a second for ten seconds.
+    for (const RelayKind& kind : relayKinds())
+        for (int i = 0; i < 3; ++i)
+            other.send(kind.request, [&](NetworkMessage& m) { kind.write(m, i); });
+    for (int second = 0; second < 10; ++second) {
+        testsupport::pumpFor(steps(), SECOND_OF_STEPS);
+        for (const RelayKind& kind : relayKinds())
+            other.send(kind.request, [&](NetworkMessage& m) { kind.write(m, 3 + second); });
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::all_of(relayKinds().begin(), relayKinds().end(),
+            [&](const RelayKind& kind) { return relaysOf(own, kind.relayed, otherPlayer->getId()) >= 13; });
+    }));
+    pumpFor();
+    for (const RelayKind& kind : relayKinds())
+        EXPECT_EQ(relaysOf(own, kind.relayed, otherPlayer->getId()), 13u) << kind.name;
+    EXPECT_TRUE(log.empty());
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+// The requests that make the host send a message to every player, each kind with an allowance of its own.
+enum class Relay : std::uint8_t { Chat, City, Ready };
+
+// What one sender may make the host send to every player by one kind of request: BURST at once, then
+// PER_SECOND a second, on the host's stepped time. Each relay goes to every player, so a sender without
+// it would make the host send as many times more than he sent as there are players, and queue it for
+// those whose links are slower than his. A player who chats, picks a city or readies as people do
+// never spends it; a sender who floods gets his requests relayed at that pace, whatever he sends.
+class RelayAllowance {
+public:
+    static constexpr double BURST = 6.0;
+    static constexpr double PER_SECOND = 2.0;
+
+    // Whole at the host's time, in seconds.
+    explicit RelayAllowance(double now) : m_time(now) {}
+
+    // One relay at the host's time, which never goes back: false, and nothing taken, once the
+    // allowance is spent.
+    bool take(double now);
+
+private:
+    double m_left = BURST;
+    double m_time;
+};
+
+} // namespace qv
