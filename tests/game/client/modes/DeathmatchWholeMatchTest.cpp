@@ -783,6 +783,44 @@ TEST_F(DeathmatchWholeMatchTest, AFallenPlayerOutsideTheChallengeIsCountedBackTh
     EXPECT_EQ(errorLines(), "");
 }
 
+// Three rounds through the host, each a new game from the lobby. In the last seconds of the first two
+// the bot fires a triple missile at Own, too late for it to break up, and jams his radar: while it
+// flies the radar lists the one blip, and each next round's radar starts empty and unjammed.
+TEST_F(DeathmatchWholeMatchTest, NothingTheRadarListedCarriesIntoTheNextRounds)
+{
+    startRoundAgainstOneBot();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::uint8_t ownId = local().getId();
+    const std::uint8_t botId = otherPlayer()->getId();
+    const GUI& radarMovie = *mode().getAbilitySystem()->getTargetingSystem()->getMovie();
+    const platform::gui::MovieView& radar = radarMovie.getMovieView();
+    const auto listed = [&] { return radar.rows("missiles").size(); };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(stepUntil([&] { return radarMovie.isVisible() && mode().isRoundRunning() && !mode().isCameraSliding(); }));
+        EXPECT_EQ(listed(), 0u);
+        EXPECT_EQ(radar.getVariable("jam"), u"0");
+        if (round == 3)
+            break;
+        // Own's kill settles the round when its time is up.
+        onHost(botId).applyDamage(ownId, 1000);
+        ASSERT_TRUE(stepUntil([&] { return m_host->getMatchTimer().getRemaining() < 5.0f && !onHost(botId).isDead(); }, LONG_STEP));
+        // Level 2 of attack and level 1 of disrupt.
+        for (const auto& [kind, amount] : {std::pair{qv::ResourceKind::Attack, 4000}, std::pair{qv::ResourceKind::Disrupt, 2000}}) {
+            onHost(botId).setResource(kind, amount);
+            m_host->getAbilitySystem()->useAbility(botId, ownId, kind);
+        }
+        ASSERT_TRUE(stepUntil([&] { return listed() != 0 && radar.getVariable("jam") == u"1"; }));
+        EXPECT_EQ(listed(), 1u);
+
+        ASSERT_TRUE(stepUntil([&] { return lobby().isVisible() && !mode().isCameraSliding(); }, LONG_STEP));
+        lobby().getMovieView().sendCommand("Ready", "");
+        ASSERT_TRUE(stepUntil([&] { return onHost(ownId).isReady(); }));
+        lobby().getMovieView().sendCommand("StartGame", "");
+    }
+    EXPECT_EQ(errorLines(), "");
+}
+
 TEST_F(DeathmatchWholeMatchTest, AClientJoiningWhileTheRoundRunsGetsTheSpectateMovies)
 {
     // The host player plays from a client of his own, with a bot; Own comes in during their round.
