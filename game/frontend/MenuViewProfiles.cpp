@@ -168,7 +168,8 @@ void MenuView::giveProfileLanguage(PlayerProfile& profile, std::int32_t language
 {
     profile.setLanguage(language);
     log(LogLevel::Trace, "Profile ", profile.getName(), " takes the language picked: ", language);
-    if (!replacePlayerProfile(profile))
+    // Written over its own file: only the language changes.
+    if (!savePlayerProfile(profile))
         tellNotSaved(m_context->m_popupSystem.get(), "Cannot change profile: ", profile.getName());
 }
 

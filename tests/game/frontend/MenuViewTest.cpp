@@ -673,6 +673,8 @@ TEST_F(ProfileMenuPlayerTest, TheLanguagePickedOnTheListIsTheOneThePlayerPlaysIn
     EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "fr");
     EXPECT_EQ(menu.getProfiles()[0]->getLanguage(), 6);
     EXPECT_EQ(languageOnDisk(), 6);
+    // Written over its own file.
+    EXPECT_TRUE(platform::os::isFile(folder + "/Ann.profile"));
     showList();
     EXPECT_EQ(textOf(menu.getProfileMovie(), "Title"), u"Qui joue ?");
 
