@@ -404,7 +404,7 @@ void Session::updatePongMessage()
     pong.version = m_version;
     pong.sessionName = m_sessionName;
     pong.maxPlayers = m_maxPlayers;
-    pong.numPlayers = static_cast<std::int32_t>(m_players.size()) + m_botCount;
+    pong.numPlayers = getPlayerCount();
     if (m_propertiesCallback)
         m_propertiesCallback(pong.properties);
     m_peer->setPongMessage(pong.toMessage());
@@ -426,6 +426,7 @@ void Session::reset()
     m_facilitator = UNASSIGNED_NETWORK_ADDRESS;
     m_ownClientAddress = UNASSIGNED_NETWORK_ADDRESS;
     m_masterServerTimer = 0.0f;
+    m_listedPlayerCount = -1;
     m_facilitatorDialling = false;
     m_facilitatorFailureReported = false;
     m_maxPlayers = MAX_SESSION_PLAYERS;

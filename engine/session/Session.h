@@ -150,6 +150,10 @@ private:
     void connectFacilitator();
     void reportFacilitatorUnreachable();
     void updateMasterServerData();
+    // The players and bots the row on the master server does not give any more, while it can be written.
+    bool isListedCountStale() const;
+    // Players and bots, as the pong data and the master server's row give them.
+    std::int32_t getPlayerCount() const { return static_cast<std::int32_t>(m_players.size()) + m_botCount; }
     network::NetworkAddress getOwnExternalAddress() const;
 
     // Host handlers.
@@ -201,7 +205,10 @@ private:
     bool m_closed = false;
     bool m_connectToAllPlayers = false;
     bool m_acceptingPlayers = false;
+    // Since the row was last written on the master server, or the upkeep last found it could not be.
     float m_masterServerTimer = 0.0f;
+    // The players and bots the row last written gives; -1 before the first.
+    std::int32_t m_listedPlayerCount = -1;
     bool m_facilitatorDialling = false;
     // A facilitator that stays out of reach is reported once, not at every attempt.
     bool m_facilitatorFailureReported = false;

@@ -18,6 +18,10 @@ using namespace tamsic::util;
 namespace {
 
 constexpr float MASTER_SERVER_REFRESH_SECONDS = 10.0f;
+// A changed player count is listed at the next update, but no sooner than this after the row was last
+// written: players joining and leaving at will make the host write to the master server at most once a
+// second.
+constexpr float MASTER_SERVER_SOONEST_SECONDS = 1.0f;
 
 } // namespace
 
@@ -65,6 +69,10 @@ void Session::updateMasterServerConnection(float seconds)
             m_masterServerTimer = 0.0f;
             // The row is written only while the facilitator knows us; one that was out of reach is tried again.
             connectFacilitator();
+            updateMasterServerData();
+        } else if (isListedCountStale() && m_masterServerTimer >= MASTER_SERVER_SOONEST_SECONDS) {
+            // A browser's next list shows the game as it is, not as it was at the last upkeep.
+            m_masterServerTimer = 0.0f;
             updateMasterServerData();
         }
         return;
@@ -134,13 +142,20 @@ void Session::updateMasterServerData()
     row["port"] = std::to_string(external.port);
     row["version"] = std::to_string(m_version);
     row["name"] = wideToUtf8(m_sessionName);
-    row["numPlayers"] = std::to_string(static_cast<std::int32_t>(m_players.size()) + m_botCount);
+    const std::int32_t players = getPlayerCount();
+    row["numPlayers"] = std::to_string(players);
     row["maxNumPlayers"] = std::to_string(m_maxPlayers);
     try {
         m_masterServerClient->registerGame(row);
+        m_listedPlayerCount = players;
     } catch (const Exception& error) {
         log(LogLevel::Warning, L"Session::updateMasterServerData() - ", std::string(error.what()));
     }
+}
+
+bool Session::isListedCountStale() const
+{
+    return m_listedPlayerCount != getPlayerCount() && m_peer && m_peer->isConnected(m_facilitator);
 }
 
 } // namespace tamsic::session

@@ -192,6 +192,7 @@ void MenuView::show()
     bool mainMenu = false;
     switch (m_screen) {
     case Screen::ProfileMenu:
+        m_pickedLanguage = 0;
         refreshProfileMenu(m_language);
         m_profileMovie->show();
         break;

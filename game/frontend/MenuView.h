@@ -146,14 +146,16 @@ private:
     void onProfileMenuCommand(tamsic::gui::GUI* gui, const std::string& command, const std::string& argument);
     // The movie that sent a profile command, where the typed name is asked for.
     tamsic::gui::GUI& profileSender(const ScreenCommands<MenuView>::Call& call) const;
-    // What a profile's panel sends with Save and Play: the profile, its language and the one picked.
+    // What a profile's panel sends with Save and Play: the profile and the language picked (the menu's
+    // language the panel also sends is not read: the profile knows its own).
     struct ProfileEdit {
         std::int32_t index = -1;
-        std::int32_t oldLanguage = 0;
         std::int32_t newLanguage = 0;
     };
     static ProfileEdit readProfileEdit(const CommandArguments::Values& values);
     void selectProfile(std::int32_t index);
+    // The language the player picked on the list becomes the profile's, kept for this run at least.
+    void giveProfileLanguage(PlayerProfile& profile, std::int32_t language);
     void playProfile(tamsic::gui::GUI& gui, const ProfileEdit& edit);
     // What the panel holds (the name typed, the language picked) is not yet the profile's.
     bool isEditUnsaved(tamsic::gui::GUI& gui, const PlayerProfile& profile, std::int32_t newLanguage) const;
@@ -196,6 +198,9 @@ private:
     std::map<std::int32_t, std::wstring> m_defaultPlayerNames;
     tamsic::media::SoundEvent m_menuSound;
     std::int32_t m_language = 0;
+    // The language the player picked on the list of profiles since it was shown, 0 for none: the
+    // profile he then chooses, opens or plays takes it, so he plays in the language he picked.
+    std::int32_t m_pickedLanguage = 0;
 };
 
 } // namespace qv

@@ -152,7 +152,7 @@ GUI& MenuView::profileSender(const ScreenCommands<MenuView>::Call& call) const
 
 MenuView::ProfileEdit MenuView::readProfileEdit(const CommandArguments::Values& values)
 {
-    return {.index = values.whole(0), .oldLanguage = values.whole(1), .newLanguage = values.whole(2)};
+    return {.index = values.whole(0), .newLanguage = values.whole(2)};
 }
 
 void MenuView::selectProfile(std::int32_t index)
@@ -160,8 +160,12 @@ void MenuView::selectProfile(std::int32_t index)
     if (!isProfileIndex(index))
         return;
     m_selectedProfile = index;
+    PlayerProfile& profile = *m_profiles[static_cast<std::size_t>(index)];
+    if (m_pickedLanguage != 0 && m_pickedLanguage != profile.getLanguage())
+        giveProfileLanguage(profile, m_pickedLanguage);
+    m_pickedLanguage = 0;
     // The game speaks the chosen player's language.
-    const std::int32_t language = m_profiles[static_cast<std::size_t>(index)]->getLanguage();
+    const std::int32_t language = profile.getLanguage();
     if (language >= 1 && language <= LANGUAGE_COUNT) {
         m_language = language;
         setLanguage(language);
@@ -169,6 +173,15 @@ void MenuView::selectProfile(std::int32_t index)
     m_profileMovie->hide(tamsic::gui::HiddenMovie::Stops);
     showMainMenu();
     playMusic(m_menuMusic, THEME_MUSIC);
+}
+
+void MenuView::giveProfileLanguage(PlayerProfile& profile, std::int32_t language)
+{
+    profile.setLanguage(language);
+    log(LogLevel::Trace, "Profile ", profile.getName(), " takes the language picked: ", language);
+    // Written over its own file: only the language changes.
+    if (!savePlayerProfile(profile))
+        tellNotSaved(m_context->m_popupSystem.get(), "Cannot change profile: ", profile.getName());
 }
 
 // Play on a profile's panel keeps what the player typed and picked there: leaving it for the game
@@ -181,6 +194,8 @@ void MenuView::playProfile(GUI& gui, const ProfileEdit& edit)
         return;
     if (isEditUnsaved(gui, *m_profiles[static_cast<std::size_t>(edit.index)], edit.newLanguage) && !editProfile(gui, edit))
         return;
+    // The panel's language is the last word, over one picked on the list before it opened.
+    m_pickedLanguage = 0;
     selectProfile(edit.index);
 }
 
@@ -260,18 +275,18 @@ void MenuView::addProfile(GUI& gui, std::int32_t language)
     m_profileMovie->invokeMethod("ShowProfileMade", "");
 }
 
+// A language picked on the list stays the menu's and is the one the panel offers the profile.
 void MenuView::showEditMenu(std::int32_t index)
 {
     if (!isProfileIndex(index))
         return;
-    refreshProfileMenu(m_profiles[static_cast<std::size_t>(index)]->getLanguage());
+    refreshProfileMenu(m_pickedLanguage != 0 ? m_pickedLanguage : m_profiles[static_cast<std::size_t>(index)]->getLanguage());
     m_profileMovie->invokeMethod("ShowEditMenu", "%d", index);
 }
 
 bool MenuView::editProfile(GUI& gui, const ProfileEdit& edit)
 {
     const std::int32_t index = edit.index;
-    const std::int32_t oldLanguage = edit.oldLanguage;
     const std::int32_t newLanguage = edit.newLanguage;
     std::wstring typed;
     if (!gui.invokeMethodString("GetProfileName", typed, ""))
@@ -292,6 +307,7 @@ bool MenuView::editProfile(GUI& gui, const ProfileEdit& edit)
     }
     PlayerProfile& profile = *m_profiles[static_cast<std::size_t>(index)];
     const std::wstring currentName = profile.getName();
+    const std::int32_t currentLanguage = profile.getLanguage();
     if (name != currentName && isProfileNameTaken(name)) {
         if (m_context->m_popupSystem)
             m_context->m_popupSystem->show(POPUP_PROFILE_NAME_TAKEN, {});
@@ -302,10 +318,12 @@ bool MenuView::editProfile(GUI& gui, const ProfileEdit& edit)
     profile.setLanguage(newLanguage);
     if (!replacePlayerProfile(profile)) {
         profile.setName(currentName);
-        profile.setLanguage(oldLanguage);
+        profile.setLanguage(currentLanguage);
         tellNotSaved(m_context->m_popupSystem.get(), "Cannot change profile: ", currentName);
         return false;
     }
+    // The panel's language is the profile's now, whatever was picked on the list before.
+    m_pickedLanguage = 0;
     gui.invokeMethod("EditProfileFunction", "");
     refreshProfileMenu(newLanguage);
     gui.invokeMethod("ShowEditMenu", "%d", index);
@@ -318,6 +336,8 @@ void MenuView::setProfileLanguage(std::int32_t language, std::int32_t editedInde
     if (!m_profileMovie->invokeMethodString("GetProfileName", typed, ""))
         return;
     refreshProfileMenu(language);
+    if (language >= 1 && language <= LANGUAGE_COUNT)
+        m_pickedLanguage = language;
     std::wstring name = typed;
     if (isDefaultPlayerName(typed)) {
         const auto found = m_defaultPlayerNames.find(language);

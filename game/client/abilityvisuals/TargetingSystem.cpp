@@ -159,12 +159,14 @@ RadarEntry TargetingSystem::makeEntry(const MissileUpdate& update)
     entry.progress.reset(update.state.travelTime);
     entry.progress.start();
     entry.progress.setElapsed(update.state.elapsed);
-    sendProgress(entry);
     return entry;
 }
 
 void TargetingSystem::sendProgress(const RadarEntry& entry)
 {
+    // The movie makes a row for a missile it is told about, so only the ones on the radar are named.
+    if (!isShown(entry))
+        return;
     m_movie->invokeMethod("UpdateMissile", "%d, %f", entry.missileId, entry.progress.getProgress());
 }
 
@@ -207,6 +209,7 @@ void TargetingSystem::addMissile(const RadarEntry& entry, Warning warning)
 {
     if (warning == Warning::Sound && !m_jammed)
         playSound(m_context, "global/sfx/strategy/IncomingWarning");
+    sendProgress(entry);
     const Player* const sender = m_context.getPlayerById(entry.senderId);
     const std::int32_t side = sender == nullptr || m_context.getIslandIndex(sender->getGlobeSlot()) > 3 ? 1 : 0;
     m_movie->invokeMethod("AddMissile", "%d, %d", entry.missileId, side);
@@ -259,7 +262,6 @@ void TargetingSystem::onMissileChanged(ResourceAbilityType type, std::int32_t in
             part.progress.reset(update.state.travelTime);
             part.progress.start();
             part.progress.setElapsed(update.state.elapsed);
-            sendProgress(part);
             m_entries[part.missileId] = part;
             addMissile(part, warning);
             warning = Warning::Silent;
@@ -301,8 +303,6 @@ void TargetingSystem::update(float dt, float slideFactor)
         if (entry.progress.isRunning() && !entry.paused) {
             entry.progress.update(dt);
             sendProgress(entry);
-        } else if (entry.delayCounter > -1.0f) {
-            sendProgress(entry);
         }
     }
 }
@@ -329,7 +329,8 @@ void TargetingSystem::clear()
 {
     if (m_movie) {
         for (const auto& [id, entry] : m_entries)
-            m_movie->invokeMethod("RemoveMissile", "%d", id);
+            if (isShown(entry))
+                m_movie->invokeMethod("RemoveMissile", "%d", id);
     }
     m_entries.clear();
     m_heldParts.clear();
@@ -347,7 +348,8 @@ void TargetingSystem::onResourcesChanged(Player&, ResourceKind, std::int32_t)
     if (!m_movie)
         return;
     for (const auto& [id, entry] : m_entries)
-        m_movie->invokeMethod("SetReflectable", "%d, %d, %d", id, entry.reflectable ? 1 : 0, defenseAmount());
+        if (isShown(entry))
+            m_movie->invokeMethod("SetReflectable", "%d, %d, %d", id, entry.reflectable ? 1 : 0, defenseAmount());
 }
 
 } // namespace qv

@@ -34,7 +34,10 @@ struct RadarEntry {
 
 // The local player's radar of incoming missiles: a full-screen movie listing every missile flying at
 // him with its progress, which of them can be reflected, a warning when one is announced, and whether
-// his radar is jammed. It only shows; every rule is the host's.
+// his radar is jammed. It only shows; every rule is the host's. The movie hears of a missile only
+// from its announcement to its removal: the parts a triple missile holds back until its breakup and a
+// Sly Sub launcher's missile still waiting out its delay are kept here unnamed, since any call naming
+// a missile gives it a row of the list.
 class TargetingSystem {
 public:
     static constexpr const char* MOVIE = "data/gui/TargetingSystem.gfx";
@@ -81,6 +84,8 @@ private:
     void onMissileLaunched(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update);
     void onMissileChanged(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update);
     void onMissileRemoved(ResourceAbilityType type, std::int32_t instance, const MissileUpdate& update);
+    // An entry of the table is on the radar unless it still waits out a Sly Sub launcher's delay.
+    static bool isShown(const RadarEntry& entry) { return entry.delayCounter <= -1.0f; }
     RadarEntry makeEntry(const MissileUpdate& update);
     void addMissile(const RadarEntry& entry, Warning warning);
     void sendProgress(const RadarEntry& entry);

@@ -112,6 +112,54 @@ TEST(SessionPublic, HostRegisteredListedKeptAndLost)
     EXPECT_EQ(browser.lost[0].port, port);
 }
 
+// A player joining or leaving a listed game is written to its row well before the host's 10-second
+// upkeep, so a browser's next list gives the count the game has.
+TEST(SessionPublic, AListedCountFollowsThePlayersByTheListsNextRefresh)
+{
+    MasterServer master;
+    ASSERT_TRUE(master.started);
+    Session host(VERSION);
+    ASSERT_TRUE(host.create({.sessionName = L"Public", .maxPlayers = 4, .facilitatorPort = master.server.getPort()}));
+    host.registerPublicServer({master.address()});
+    // The host's time runs slowly here: the upkeep's 10 seconds take thousands of rounds.
+    constexpr float SLOW_HOST_STEP = 0.005f;
+    constexpr float UPKEEP = 10.0f;
+    float hostTime = 0.0f;
+    const auto hostStep = [&] {
+        host.update(SLOW_HOST_STEP);
+        hostTime += SLOW_HOST_STEP;
+    };
+    Browser browser;
+    browser.finder.setMasterServers({master.address()});
+    Session joiner(VERSION);
+    const std::vector<std::function<void()>> all{hostStep, master.stepper(), browser.stepper(), stepper(joiner)};
+    ASSERT_TRUE(pumpUntil(all, [&] { return master.listed("numPlayers") == "0"; }));
+    const auto nextList = [&] {
+        const std::size_t lists = browser.publicLists.size();
+        if (lists == 0)
+            browser.finder.searchPublic(SessionFinder::Search::Start);
+        else
+            browser.finder.update(SEARCH_ROUND);
+        return pumpUntil(all, [&] { return browser.publicLists.size() > lists; }) && browser.publicLists.back().size() == 1
+            ? browser.publicLists.back()[0].numPlayers
+            : -1;
+    };
+    EXPECT_EQ(nextList(), 0);
+
+    ASSERT_TRUE(joiner.join({.host = NetworkAddress("127.0.0.1", host.getLocalAddress().port), .playerName = L"Far",
+        .facilitator = master.address()}));
+    ASSERT_TRUE(pumpUntil(all, [&] { return master.listed("numPlayers") == "1"; }));
+    EXPECT_LT(hostTime, UPKEEP);
+    EXPECT_EQ(nextList(), 1);
+
+    // Written just now: the next upkeep is a whole 10 seconds away.
+    const float joined = hostTime;
+    joiner.leave();
+    ASSERT_TRUE(pumpUntil(all, [&] { return master.listed("numPlayers") == "0"; }));
+    EXPECT_LT(hostTime - joined, UPKEEP / 2.0f);
+    EXPECT_EQ(nextList(), 0);
+}
+
 TEST(SessionPublic, RowsWithoutColumnsGetTheDefaultsOtherVersionsAreSkippedAndNamesAreCleaned)
 {
     MasterServer master;

@@ -415,13 +415,10 @@ TEST_F(MenuViewTest, AProfilesLanguageSwitchesTheTextsOfEveryMenu)
     // The edit panel opens again on the profile, under its name.
     EXPECT_EQ(menu.getProfileMovie().getMovieView().getVariable("typedName"), u"Ann");
 
-    // The menu back in English; choosing the profile brings its own language.
+    // The menu back in English; what was typed stays.
     send(menu.getProfileMovie(), "SetLanguage", "2,-1,0");
     EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Single player");
-    EXPECT_EQ(menu.getProfileMovie().getMovieView().getVariable("typedName"), u"Ann"); // what was typed stays
-    send(menu.getProfileMovie(), "ProfileChoosen", "0,0");
-    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Einzelspieler");
-    EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "de");
+    EXPECT_EQ(menu.getProfileMovie().getMovieView().getVariable("typedName"), u"Ann");
 }
 
 } // namespace
@@ -643,6 +640,64 @@ TEST_F(ProfileMenuPlayerTest, PlayOnAProfilesPanelKeepsWhatThePlayerDidThere)
             EXPECT_EQ(read[0]->getLanguage(), c.language);
         }
     }
+}
+
+// The language a player picks on the list is the one he plays in: the profile he chooses next takes
+// it, on disk too, and the menus and the list shown again speak it. A profile's panel opened after a pick
+// speaks it and offers it; the panel's own pick is the last word. A profile chosen with nothing picked
+// brings its own language, whatever the list spoke.
+TEST_F(ProfileMenuPlayerTest, TheLanguagePickedOnTheListIsTheOneThePlayerPlaysIn)
+{
+    for (const char* const code : {"de", "fr"})
+        ASSERT_TRUE(testsupport::copyGameDataFile(std::string("data/localization/translate_") + code + ".lang"));
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    addProfiles({L"Ann"});
+    const std::string folder = platform::os::userFolder();
+    const auto languageOnDisk = [&] {
+        std::vector<std::shared_ptr<qv::PlayerProfile>> read;
+        qv::loadPlayerProfiles(folder, read);
+        return read.size() == 1 ? read[0]->getLanguage() : -1;
+    };
+    const auto showList = [&] {
+        menu.setScreen(Screen::ProfileMenu);
+        menu.show();
+    };
+
+    showList();
+    click("language6");
+    EXPECT_EQ(textOf(menu.getProfileMovie(), "Title"), u"Qui joue ?");
+    click("profiles");
+    EXPECT_EQ(menu.getSelectedProfileName(), L"Ann");
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Solo");
+    EXPECT_EQ(m_userSettingsFile.getValue("Language", ""), "fr");
+    EXPECT_EQ(menu.getProfiles()[0]->getLanguage(), 6);
+    EXPECT_EQ(languageOnDisk(), 6);
+    // Written over its own file.
+    EXPECT_TRUE(platform::os::isFile(folder + "/Ann.profile"));
+    showList();
+    EXPECT_EQ(textOf(menu.getProfileMovie(), "Title"), u"Qui joue ?");
+
+    // German picked, then the profile's panel: in German, German offered; English picked there and played.
+    click("language3");
+    click("edits");
+    EXPECT_EQ(textOf(menu.getProfileMovie(), "Title"), u"Wer spielt?");
+    EXPECT_EQ(menu.getProfileMovie().getMovieView().getVariable("newLanguage"), u"3");
+    click("profileLanguage2");
+    click("play");
+    EXPECT_EQ(menu.getProfiles()[0]->getLanguage(), 2);
+    EXPECT_EQ(languageOnDisk(), 2);
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Single player");
+
+    // The list in French from the settings, nothing picked: Ann plays in her English.
+    m_menu.reset();
+    m_userSettingsFile.setValue("Language", std::string("fr"));
+    MenuView& again = makeWatchedMenu();
+    again.show();
+    EXPECT_EQ(textOf(again.getProfileMovie(), "Title"), u"Qui joue ?");
+    click("profiles");
+    EXPECT_EQ(textOf(again.getMainMenuMovie(), "Singleplayer"), u"Single player");
+    EXPECT_EQ(again.getProfiles()[0]->getLanguage(), 2);
 }
 
 void press(const tamsic::gui::GUI& movie, std::int32_t key)

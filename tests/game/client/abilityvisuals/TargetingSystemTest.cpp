@@ -59,6 +59,15 @@ protected:
         return std::count(names.begin(), names.end(), method);
     }
     void forget() { m_radar->getMovie()->getMovieView().clearRecords(); }
+    // The methods of the calls that named the missile: a call naming one gives it a row of the list.
+    std::vector<std::string> callsNaming(std::int32_t missileId) const
+    {
+        std::vector<std::string> named;
+        for (const auto& call : m_radar->getMovie()->getMovieView().methodCalls())
+            if (!call.arguments.empty() && call.arguments[0] == platform::gui::Value(missileId))
+                named.push_back(call.method);
+        return named;
+    }
 
     std::unique_ptr<TargetingSystem> m_radar;
 };
@@ -84,14 +93,19 @@ TEST_F(TargetingSystemTest, ALaunchAtTheLocalPlayerIsShownWithItsProgressAndAWar
     EXPECT_EQ(log.at(tamsic::util::LogLevel::Error), (std::vector<std::wstring>{L"Targeting system already has added missile!"}));
 }
 
+// Until then the movie is not told of it at all, not even as the local player's Defense changes.
 TEST_F(TargetingSystemTest, AMissileFromASlySubCityAppearsAfterTheDelayWithItsWarningThen)
 {
     update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 2, 1, 40, flight(10.0f, 0.0f)));
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 0);
-    m_radar->update(1.9f, 0.0f);
-    EXPECT_EQ(countCalls("AddMissile"), 0);
+    m_radar->update(1.0f, 0.0f);
+    m_players[0]->setResource(qv::ResourceKind::Defense, 3000);
+    update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Changed, 2, 1, 40, flight(8.0f, 1.0f)));
+    m_radar->update(0.9f, 0.0f);
+    EXPECT_EQ(callsNaming(40), std::vector<std::string>{});
     m_radar->update(0.2f, 0.0f);
-    EXPECT_EQ(countCalls("AddMissile"), 1);
+    // Announced, then moved on by the rest of the step.
+    EXPECT_EQ(callsNaming(40), (std::vector<std::string>{"UpdateMissile", "AddMissile", "SetReflectable", "UpdateMissile"}));
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 1);
 }
 
@@ -157,6 +171,30 @@ TEST_F(TargetingSystemTest, ATripleMissileShowsOneBlipUntilItBreaksUp)
     EXPECT_EQ(added, (std::vector<std::int32_t>{50, 51}));
     EXPECT_EQ(m_radar->getEntries().size(), 3u);
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 2);
+}
+
+// A triple missile removed before its breakup, or still flying when the round stops the radar, leaves
+// no row of its held parts behind: the movie never heard of them.
+TEST_F(TargetingSystemTest, TheHeldPartsOfATripleMissileAreNeverNamedToTheMovie)
+{
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "stopped");
+        for (const std::uint16_t id : {std::uint16_t{50}, std::uint16_t{51}, std::uint16_t{52}})
+            update(missileUpdate(ResourceAbilityType::TripleMissile, 9, MissileUpdateKind::Launched, 3, 1, id, flight(10.0f, 0.0f)));
+        m_radar->update(1.0f, 0.0f);
+        m_players[0]->setResource(qv::ResourceKind::Defense, removed ? 3000 : 2500);
+        if (removed) {
+            for (const std::uint16_t id : {std::uint16_t{50}, std::uint16_t{51}, std::uint16_t{52}})
+                update(missileUpdate(ResourceAbilityType::TripleMissile, 9, MissileUpdateKind::Removed, 3, 1, id, flight(10.0f, 1.0f)));
+        } else {
+            m_radar->stop();
+        }
+        EXPECT_EQ(callsNaming(50), std::vector<std::string>{});
+        EXPECT_EQ(callsNaming(51), std::vector<std::string>{});
+        EXPECT_EQ(callsNaming(52).back(), "RemoveMissile");
+        EXPECT_TRUE(m_radar->getEntries().empty());
+        forget();
+    }
 }
 
 TEST_F(TargetingSystemTest, TriplesWaitingForTheirBreakupAreBoundedByThePool)

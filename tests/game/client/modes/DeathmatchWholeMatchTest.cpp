@@ -10,6 +10,7 @@
 #include "game/client/abilityvisuals/ResourceAbilitySystemClient.h"
 #include "game/client/abilityvisuals/TargetingSystem.h"
 #include "game/client/modes/DeathmatchGameModeClient.h"
+#include "game/client/modes/RoundCamera.h"
 #include "game/client/systems/DPCHud.h"
 #include "game/client/systems/StarRainSystemClient.h"
 #include "game/host/match/DPCMission.h"
@@ -391,6 +392,24 @@ protected:
         return false;
     }
 
+    // A click on the movie's button as a player makes it, once the button has stood long enough to take one.
+    static void clickButton(GUI& movie, const std::string& id)
+    {
+        platform::gui::MovieView& view = movie.getMovieView();
+        testsupport::letButtonsStand(view);
+        const auto& elements = view.definition().data().elements;
+        const auto button = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
+        ASSERT_NE(button, elements.end()) << id;
+        const platform::gui::PixelRect rect = view.layout()[static_cast<std::size_t>(button - elements.begin())];
+        platform::gui::InputEvent event;
+        event.x = static_cast<std::int32_t>(rect.centreX());
+        event.y = static_cast<std::int32_t>(rect.centreY());
+        for (const platform::gui::EventType type : {platform::gui::EventType::MouseDown, platform::gui::EventType::MouseUp}) {
+            event.type = type;
+            view.handleEvent(event);
+        }
+    }
+
     DeathmatchGameModeClient& mode() const { return *m_own->mode; }
     qv::GameClient& client() const { return *m_own->client; }
     qv::Player& local() const { return *m_own->client->getLocalPlayer(); }
@@ -707,25 +726,17 @@ TEST_F(DeathmatchWholeMatchTest, ContinueOnTheRoundsResultsGoesOnToTheScoreBoard
         EXPECT_TRUE(drawn("results"));
         EXPECT_FALSE(drawn("score board"));
 
-        platform::gui::MovieView& view = results.getMovieView();
-        testsupport::letButtonsStand(view);
-        platform::gui::InputEvent event;
         if (click) {
-            const auto& elements = view.definition().data().elements;
-            const auto button = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.id == "continue"; });
-            ASSERT_NE(button, elements.end());
-            const platform::gui::PixelRect rect = view.layout()[static_cast<std::size_t>(button - elements.begin())];
-            event.x = static_cast<std::int32_t>(rect.centreX());
-            event.y = static_cast<std::int32_t>(rect.centreY());
-            for (const EventType type : {EventType::MouseDown, EventType::MouseUp}) {
-                event.type = type;
-                view.handleEvent(event);
-            }
+            clickButton(results, "continue");
         } else {
+            platform::gui::MovieView& view = results.getMovieView();
+            testsupport::letButtonsStand(view);
+            platform::gui::InputEvent event;
             event.type = EventType::KeyDown;
             event.keyCode = platform::gui::MovieView::KEY_ENTER;
             view.handleEvent(event);
         }
+        ASSERT_FALSE(HasFatalFailure());
         const std::size_t continued = m_timeline.size();
         step();
         EXPECT_FALSE(drawn("results"));
@@ -741,6 +752,61 @@ TEST_F(DeathmatchWholeMatchTest, ContinueOnTheRoundsResultsGoesOnToTheScoreBoard
         EXPECT_EQ(m_timeline.find("scoreboard: ShowScoreBoard(*", m_timeline.find("scoreboard: ShowScoreBoard(*", continued) + 1),
                   std::string::npos)
             << m_timeline.dump(continued);
+        EXPECT_EQ(errorLines(), "");
+    }
+}
+
+// Own joins the host player's game of one round. His score board comes with the post game and stays
+// through its whole countdown, the host's 10 seconds, until the host restarts the game for its lobby;
+// the lobby follows as the camera's slide back to the globe ends. His Continue takes the board away at
+// once, and the lobby still comes with the restart: the host's lobby is not open before it.
+TEST_F(DeathmatchWholeMatchTest, AJoinersScoreBoardStaysThroughThePostGameAndTheLobbyFollowsTheRestart)
+{
+    constexpr float POST_GAME = 10.0f;
+    for (const bool continued : {false, true}) {
+        SCOPED_TRACE(continued ? "Continue pressed" : "no answer");
+        if (continued) {
+            tearDownHostAndClient();
+            m_timeline = MovieTimeline();
+            setUpHostAndClient();
+        }
+        m_host->setTiming({.postGame = POST_GAME, .roundRecord = 5.0f});
+        m_others.push_back(std::make_unique<testsupport::LoopbackClient>(
+            m_server->getSession()->getLocalAddress().port, L"Host", true));
+        testsupport::LoopbackClient& host = *m_others.back();
+        m_server->getSession()->setOwnClientAddress(host.client()->getSession()->getLocalAddress());
+        ASSERT_TRUE(stepUntil([&] { return host.localPlayer() != nullptr && m_server->getHostPlayer() != nullptr; }));
+        joinOwn(false);
+        ASSERT_TRUE(stepUntil([&] { return m_server->getNumPlayers() == 2; }));
+        lobby().getMovieView().sendCommand("Ready", "");
+        host.send(qv::msg::Game_PlayerChangeReadyRequest, [](tamsic::network::NetworkMessage& m) { m.writeBool(true); });
+        ASSERT_TRUE(stepUntil([&] { return m_server->getHostPlayer()->isReady() && onHost(local().getId()).isReady(); }));
+        host.client()->requestGameStart();
+        ASSERT_TRUE(stepUntil([&] { return m_host->isRoundLive() && m_host->isRoundRunning(); }));
+        // The host's one kill settles the round when its time is up.
+        onHost(m_server->getHostPlayer()->getId()).applyDamage(local().getId(), 1000);
+
+        GUI& board = *mode().getScoreBoard();
+        ASSERT_TRUE(stepUntil([&] { return board.isVisible(); }, LONG_STEP));
+        const std::size_t shown = m_timeline.find("scoreboard shown");
+        if (continued) {
+            clickButton(board, "continue");
+            step(LONG_STEP);
+            EXPECT_FALSE(board.isVisible());
+        }
+        ASSERT_TRUE(stepUntil([&] { return lobby().isVisible() && !mode().isCameraSliding(); }, LONG_STEP));
+        const std::size_t restarted = m_timeline.find("spectate: SetSpectateText(0)", shown);
+        ASSERT_NE(restarted, std::string::npos) << m_timeline.dump(shown);
+        const auto seconds = [&](std::size_t from, std::size_t to) {
+            return static_cast<float>(m_timeline.stepOf(to) - m_timeline.stepOf(from)) * LONG_STEP;
+        };
+        EXPECT_NEAR(seconds(shown, restarted), POST_GAME, 0.5f) << m_timeline.dump(shown);
+        const std::size_t hidden = m_timeline.find("scoreboard hidden", shown);
+        EXPECT_EQ(m_timeline.stepOf(hidden), m_timeline.stepOf(continued ? shown : restarted) + (continued ? 1 : 0))
+            << m_timeline.dump(shown);
+        const std::size_t lobbyShown = m_timeline.find("lobby shown", shown);
+        EXPECT_GT(lobbyShown, restarted) << m_timeline.dump(shown);
+        EXPECT_LE(seconds(restarted, lobbyShown), qv::RoundCamera::SLIDE_TIME + 0.2f) << m_timeline.dump(shown);
         EXPECT_EQ(errorLines(), "");
     }
 }
@@ -780,6 +846,44 @@ TEST_F(DeathmatchWholeMatchTest, AFallenPlayerOutsideTheChallengeIsCountedBackTh
             counts.insert(valueText(call.arguments.front()));
     for (const char* const seconds : {"10", "5", "1"})
         EXPECT_TRUE(counts.contains(seconds)) << seconds;
+    EXPECT_EQ(errorLines(), "");
+}
+
+// Three rounds through the host, each a new game from the lobby. In the last seconds of the first two
+// the bot fires a triple missile at Own, too late for it to break up, and jams his radar: while it
+// flies the radar lists the one blip, and each next round's radar starts empty and unjammed.
+TEST_F(DeathmatchWholeMatchTest, NothingTheRadarListedCarriesIntoTheNextRounds)
+{
+    startRoundAgainstOneBot();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::uint8_t ownId = local().getId();
+    const std::uint8_t botId = otherPlayer()->getId();
+    const GUI& radarMovie = *mode().getAbilitySystem()->getTargetingSystem()->getMovie();
+    const platform::gui::MovieView& radar = radarMovie.getMovieView();
+    const auto listed = [&] { return radar.rows("missiles").size(); };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(stepUntil([&] { return radarMovie.isVisible() && mode().isRoundRunning() && !mode().isCameraSliding(); }));
+        EXPECT_EQ(listed(), 0u);
+        EXPECT_EQ(radar.getVariable("jam"), u"0");
+        if (round == 3)
+            break;
+        // Own's kill settles the round when its time is up.
+        onHost(botId).applyDamage(ownId, 1000);
+        ASSERT_TRUE(stepUntil([&] { return m_host->getMatchTimer().getRemaining() < 5.0f && !onHost(botId).isDead(); }, LONG_STEP));
+        // Level 2 of attack and level 1 of disrupt.
+        for (const auto& [kind, amount] : {std::pair{qv::ResourceKind::Attack, 4000}, std::pair{qv::ResourceKind::Disrupt, 2000}}) {
+            onHost(botId).setResource(kind, amount);
+            m_host->getAbilitySystem()->useAbility(botId, ownId, kind);
+        }
+        ASSERT_TRUE(stepUntil([&] { return listed() != 0 && radar.getVariable("jam") == u"1"; }));
+        EXPECT_EQ(listed(), 1u);
+
+        ASSERT_TRUE(stepUntil([&] { return lobby().isVisible() && !mode().isCameraSliding(); }, LONG_STEP));
+        lobby().getMovieView().sendCommand("Ready", "");
+        ASSERT_TRUE(stepUntil([&] { return onHost(ownId).isReady(); }));
+        lobby().getMovieView().sendCommand("StartGame", "");
+    }
     EXPECT_EQ(errorLines(), "");
 }
 
