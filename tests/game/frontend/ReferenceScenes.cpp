@@ -392,12 +392,14 @@ std::string theCloseUpOfADeadCity()
            "shot dead_city_close_up\n";
 }
 
+// The stars behind the menus turn with the steps, and the popup's half second counts from the frame
+// that shows it: every step from the profile menu on is drawn, so the shots come the same number of
+// steps after the start however loaded the machine.
 std::string theMenusAndAPopupByClicksAndKeys()
 {
-    std::string script = "limit 60\n" + pastTheIntro() + "wait shown ProfileMenu.gfx\nwait steps 10\n";
+    std::string script = "limit 60\n" + pastTheIntro() + "wait shown ProfileMenu.gfx\nlockstep\nwait steps 10\n";
     // A new profile under the offered name is refused with a popup over the menu; Enter closes it once
-    // it has shown for half a second, counted from the frame that shows it (a loaded machine draws it
-    // some steps after it comes up).
+    // it has shown for half a second, counted from the frame that shows it.
     script += click(232, 432) + "wait steps 2\n" + click(428, 382);
     script += "wait shown InfoBox.gfx\nwait drawn\nwait steps 10\nshot popup_over_menu\nwait steps 30\npress 13\nwait steps 5\n";
     // The name field cleared with Backspace and a name typed.
