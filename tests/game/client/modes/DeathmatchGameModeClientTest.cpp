@@ -53,8 +53,8 @@ protected:
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         if (m_autoRespawnTime)
             m_rules.setValue("DeathmatchAutoRespawnTime", *m_autoRespawnTime);
-        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
-            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = m_matchTime});
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules,
+            qv::DeathmatchGameModeServer::MatchSetup{.matchTime = m_matchTime, .singlePlayerGame = m_singlePlayer});
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
@@ -64,7 +64,10 @@ protected:
         timing.postGame = 1.0f;
         m_mode->setTiming(timing);
         qv::installBotControllers(*m_server);
-        m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", true,
+        if (!m_ownIsHostPlayer) {
+            ASSERT_NE(joinOther(L"Host", true), nullptr);
+        }
+        m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", m_ownIsHostPlayer,
             [this](const qv::GameSettingsRecord& record) {
                 return std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,
                     *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
@@ -84,7 +87,7 @@ protected:
     // The host's step, then the play state's frame as a player plays: the window's input, then the client.
     bool playUntil(const std::function<bool()>& done)
     {
-        return testsupport::pumpUntil({[this] { m_server->update(STEP); },
+        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { stepOthers(); },
                                           [this] {
                                               m_systems->input->update(STEP);
                                               m_own->step();
@@ -149,6 +152,8 @@ protected:
         playSteps(2);
     }
     qv::ServerPlayer& hostPlayer() const { return *m_server->getHostPlayer(); }
+    // The local player on the host.
+    qv::ServerPlayer& ownPlayer() const { return *m_server->getPlayer(m_own->client->getLocalPlayer()->getId()); }
     // The bot's missile destroys the local player's city.
     void fall()
     {
@@ -157,8 +162,8 @@ protected:
             if (m_server->getPlayerAt(i)->isBot())
                 bot = m_server->getPlayerAt(i);
         ASSERT_NE(bot, nullptr);
-        hostPlayer().applyDamage(bot->getId(), 1000);
-        ASSERT_TRUE(hostPlayer().isDead());
+        ownPlayer().applyDamage(bot->getId(), 1000);
+        ASSERT_TRUE(ownPlayer().isDead());
     }
     // He falls, and his invitation to the challenge shows.
     void fallAndAwaitTheInvitation()
@@ -170,11 +175,14 @@ protected:
     void startWithABot()
     {
         m_mode->addBots(1, 0);
-        ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2; }));
+        ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2 + m_others.size(); }));
         ASSERT_NO_FATAL_FAILURE(askForTheRound());
     }
 
     float m_matchTime = 6.0f;
+    // Own plays from the host's own client, or joins another's game over the LAN.
+    bool m_ownIsHostPlayer = true;
+    bool m_singlePlayer = false;
     std::optional<float> m_autoRespawnTime;
     std::int32_t m_maxPlayers = qv::GameServer::MAX_PLAYERS;
     qv::PlayerProfile m_profile;
@@ -515,6 +523,141 @@ TEST_F(DeathmatchShippedChallengeTest, AStartWithinThreeSecondsOfTheInvitationLe
     EXPECT_EQ(modeErrors(), 0u);
 }
 
+// The shipped rules and missions with a match long enough for a fall at each second the invitation's
+// Start is offered, played from the host's own client of a single-player game or as a LAN joiner.
+class DeathmatchChallengeStartTest : public DeathmatchGameModeClientTest {
+protected:
+    // Start pressed at a second "Back in" shows, or (0) on the last frame that offers it, the one
+    // before "Back in 2" comes; the player's link holds his packets that long after the press.
+    struct StartPress {
+        std::int32_t backIn = 0;
+        float heldLink = 0.0f;
+        bool enters = true;
+    };
+
+    explicit DeathmatchChallengeStartTest(bool ownIsHostPlayer) : DeathmatchGameModeClientTest(600.0f)
+    {
+        m_ownIsHostPlayer = ownIsHostPlayer;
+        m_singlePlayer = ownIsHostPlayer;
+    }
+
+    // The seconds "Back in" was last told to show; -1 before any.
+    std::int32_t shownBackIn() const
+    {
+        const std::string prefix = "UpdateRespawnTimer ";
+        const auto calls = callsOf(*mode().getDPCHud()->getRespawnTimer());
+        const auto last = std::find_if(calls.rbegin(), calls.rend(), [&](const std::string& call) { return call.starts_with(prefix); });
+        return last == calls.rend() ? -1 : std::stoi(last->substr(prefix.size()));
+    }
+
+    // He falls, rests the pointer on the invitation's Start and presses it when the case says; then
+    // either he is on the challenge's board with the host's mission, or the invitation says in
+    // Start's place that it is too late and he comes back when his wait is over. The invitation never
+    // closes on nothing. Taken onto the board, he completes the mission and is back.
+    void pressStart(const StartPress& press)
+    {
+        SCOPED_TRACE("Back in " + std::to_string(press.backIn) + ", link held " + std::to_string(press.heldLink) + " s");
+        qv::ServerPlayer& own = ownPlayer();
+        ASSERT_TRUE(playUntil([&] {
+            return !own.isDead() && !m_mode->hasRespawnCountdown(own.getId()) && !mode().isRespawning()
+                && !mode().isRespawnPauseRunning() && !mode().isCameraSliding();
+        }));
+        ASSERT_NO_FATAL_FAILURE(fallAndAwaitTheInvitation());
+        const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
+        const tamsic::gui::GUI& challenges = *mode().getDPCHud()->getChallenges();
+        const platform::gui::PixelRect start = onScreen(howTo, elementOf(howTo, "start"));
+        const auto x = static_cast<std::int32_t>(start.centreX());
+        const auto y = static_cast<std::int32_t>(start.centreY());
+        platform::gfx::Window& window = *m_systems->render->getWindowHandle();
+        window.injectMouseMove(x, y);
+        playSteps(2);
+        testsupport::letButtonsStand(howTo.getMovieView());
+        const tamsic::util::Timer& wait = *m_mode->getAutoRespawnTimer(own.getId());
+        if (press.backIn > 0)
+            ASSERT_TRUE(playUntil([&] { return shownBackIn() == press.backIn; }));
+        else
+            ASSERT_TRUE(playUntil([&] {
+                return wait.getRemaining() <= static_cast<float>(DeathmatchGameModeClient::DPC_START_CLOSES_AT) + STEP;
+            }));
+        ASSERT_TRUE(shows(howTo, "start"));
+        const float left = wait.getRemaining();
+
+        window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
+        window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
+        m_systems->input->update(STEP);
+        // The host plays on while the link holds what his client sends and is sent.
+        int steps = 0;
+        for (; static_cast<float>(steps) * STEP < press.heldLink; ++steps) {
+            m_server->update(STEP);
+            stepOthers();
+        }
+        bool closedOnNothing = false;
+        ASSERT_TRUE(playUntil([&] {
+            ++steps;
+            closedOnNothing = closedOnNothing || (!howTo.isVisible() && own.isDead() && !own.isInDPC());
+            const bool onBoard = own.isInDPC() && !mode().isCameraSliding() && challenges.isVisible();
+            return onBoard || shows(howTo, "late") || !own.isDead();
+        }));
+        EXPECT_FALSE(closedOnNothing);
+        if (!press.enters) {
+            EXPECT_TRUE(shows(howTo, "late"));
+            EXPECT_FALSE(own.isInDPC());
+            ASSERT_TRUE(playUntil([&] {
+                ++steps;
+                EXPECT_TRUE(howTo.isVisible() || !own.isDead());
+                return !own.isDead();
+            }));
+            EXPECT_NEAR(static_cast<float>(steps) * STEP, left, 3.0f * STEP);
+            return;
+        }
+        ASSERT_TRUE(own.isInDPC());
+        const qv::DPCMission* const mission = m_mode->getCurrentMission();
+        ASSERT_NE(mission, nullptr);
+        const auto calls = callsOf(challenges);
+        const auto shown = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& call) { return call.starts_with("SetDPCMission "); });
+        ASSERT_NE(shown, calls.rend());
+        EXPECT_TRUE(shown->starts_with("SetDPCMission " + std::to_string(mission->getMissionType()) + ", ")) << *shown;
+        m_mode->getCurrentMission()->onMissionComplete(own.getId());
+        ASSERT_TRUE(playUntil([&] { return !own.isDead(); }));
+    }
+};
+
+class DeathmatchChallengeStartOnTheHostTest : public DeathmatchChallengeStartTest {
+protected:
+    DeathmatchChallengeStartOnTheHostTest() : DeathmatchChallengeStartTest(true) {}
+};
+
+class DeathmatchChallengeStartOverTheLanTest : public DeathmatchChallengeStartTest {
+protected:
+    DeathmatchChallengeStartOverTheLanTest() : DeathmatchChallengeStartTest(false) {}
+};
+
+// In a solo brawl the invitation's Start, pressed at any second it is offered down to its last frame,
+// takes the player onto the challenge's board with its mission.
+TEST_F(DeathmatchChallengeStartOnTheHostTest, EachOfferedStartEntersTheChallenge)
+{
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    for (const std::int32_t backIn : {6, 5, 4, 3, 0})
+        ASSERT_NO_FATAL_FAILURE(pressStart({.backIn = backIn}));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+// A player who joined another's game over the LAN: each offered Start enters as on the host. When his
+// link holds his packets a while, a Start that reaches the host with a second of his wait left still
+// enters, and one that reaches it later is refused by the host and says so in the invitation.
+TEST_F(DeathmatchChallengeStartOverTheLanTest, EachOfferedStartEntersOrIsRefusedWithItsLine)
+{
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    const StartPress presses[] = {{.backIn = 6}, {.backIn = 5}, {.backIn = 4}, {.backIn = 3}, {.backIn = 0},
+        {.backIn = 6, .heldLink = 2.5f}, {.backIn = 3, .heldLink = 2.5f, .enters = false},
+        {.backIn = 0, .heldLink = 1.5f, .enters = false}};
+    for (const StartPress& press : presses)
+        ASSERT_NO_FATAL_FAILURE(pressStart(press));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
 // A respawn that comes while the camera slides onto the challenge's board leaves the player at the
 // overview over his own board, done with the respawn: no slide is left to make and none is waited
 // for, so his next invitation stays up at the round-over view until he starts the challenge, and its
@@ -640,3 +783,4 @@ TEST(DefaultGameModeClientRecords, TheResultsShowTheBrokenRecordsShuffledAndFill
 
 } // namespace
 } // namespace clientmodetest
+

@@ -268,6 +268,10 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     dm.other.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
     dm.match.pumpFor(30);
     EXPECT_EQ(count(dm.own, "Game_DPChallengeStartedClient"), 1u);
+    // Each is answered once: the living player's refusal, the dead one's entry; the repeats get nothing.
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeEntryRefused"), 1u);
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeStartedClient"), 1u);
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeEntryRefused"), 0u);
     EXPECT_EQ(mission->getNumParticipants(), 1);
     // The living player's refusal and the first of the repeated answer; the second is counted against
     // the same connection within its second.
@@ -322,9 +326,11 @@ TEST(DeathmatchGameModeServerTest, AnEntryTooLateForTheChallengeBeforeTheRespawn
             EXPECT_EQ(player->getResource(kind), 0) << qv::toWire(kind);
         EXPECT_EQ(respawnsOf(dm.other, player->getId()), 1u);
     }
-    // Only the entry that counted was told to the others.
+    // Only the entry that counted was told, to everybody; the one refused was told so, alone.
     EXPECT_EQ(count(dm.own, "Game_DPChallengeStartedClient"), 1u);
-    EXPECT_EQ(count(dm.other, "Game_DPChallengeStartedClient"), 0u);
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeStartedClient"), 1u);
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeEntryRefused"), 1u);
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeEntryRefused"), 0u);
 }
 
 // A human enters the challenge late in his wait: whatever is left, he gets a mission's countdown and a
