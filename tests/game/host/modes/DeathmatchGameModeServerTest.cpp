@@ -339,7 +339,7 @@ TEST(DeathmatchGameModeServerTest, AnEntryTooLateForTheChallengeBeforeTheRespawn
 TEST(DeathmatchGameModeServerTest, AHumanEnteringTheChallengeKeepsAMissionsCountdownAndASecondToWait)
 {
     // The way onto the board, then the shipped mission countdown and a second.
-    constexpr float LEAST = qv::DPC_WAY_ONTO_BOARD + 10.0f + 1.0f;
+    constexpr float LEAST = qv::DPC_WAY_ONTO_BOARD + 10.0f + qv::DPC_MISSION_SPARE;
     const struct {
         const char* who;
         float respawnTime;
@@ -577,7 +577,7 @@ TEST(DeathmatchGameModeServerTest, APlayerEnteringTheChallengeAfterACompletionWa
     ASSERT_TRUE(scene.dm.enterDPC(scene.dm.other, scene.dm.b));
     // Held as those in the challenge at the completion are: shortened by the countdown and a second.
     EXPECT_TRUE(scene.timer->isPaused());
-    EXPECT_NEAR(scene.timer->getRemaining(), before - 11.0f, 0.5f);
+    EXPECT_NEAR(scene.timer->getRemaining(), before - 10.0f - qv::DPC_MISSION_SPARE, 0.5f);
     const float held = scene.timer->getRemaining();
 
     // The completed mission's countdown runs out and the next one comes: he takes part, his timer runs.
