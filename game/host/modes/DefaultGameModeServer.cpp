@@ -283,10 +283,11 @@ void DefaultGameModeServer::startPlayerDPC(ServerPlayer& player)
     m_dpcInvited.erase(player.getId());
     player.setInDPC(true);
     player.setBoardLock(false, 0);
+    // To the others the news, to him the answer that takes him onto the challenge's board: his client
+    // fills its board then, so it goes ahead of what the mission puts on that board (its stars).
+    getServer()->send(makeMessage(DPChallengeStartedClientPayload{.id = player.getId()}), GameServer::SEND_MODE);
     if (m_mission)
         m_mission->addPlayer(player);
-    // To the others the news, to him the answer that takes him onto the challenge's board.
-    getServer()->send(makeMessage(DPChallengeStartedClientPayload{.id = player.getId()}), GameServer::SEND_MODE);
 }
 
 void DefaultGameModeServer::createDPCMission()
