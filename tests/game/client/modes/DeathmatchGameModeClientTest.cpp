@@ -23,7 +23,9 @@
 #include "engine/core/Random.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <set>
 
 namespace clientmodetest {
 namespace {
@@ -234,24 +236,27 @@ TEST_F(DeathmatchGameModeClientTest, TimerAutorespawnAndScoreBoardTables)
     EXPECT_FALSE(mode().isTimeUp());
     EXPECT_EQ(m_systems->starts("global/sfx/gui/TimeUp"), 0);
 
+    // "Back in" shows from ten seconds down, and above ten while no mission countdown tells the time.
     const struct {
         std::int32_t seconds;
+        std::int32_t missionCountdown;
         bool shown;
-    } autorespawn[] = {{11, false}, {10, true}, {0, true}, {-1, false}};
+    } autorespawn[] = {{11, -1, true}, {11, 8, false}, {10, 8, true}, {0, -1, true}, {-1, -1, false}};
     for (const auto& c : autorespawn) {
         SCOPED_TRACE(c.seconds);
         mode().getDPCHud()->hideRespawnTimer();
+        mode().getDPCHud()->updateMissionTimer(c.missionCountdown);
         NetworkMessage update(qv::msg::Game_DeathmatchAutorespawnTimerUpdate);
         update.writeInt32(c.seconds);
         mode().onAutorespawnTimerUpdate(update);
         EXPECT_EQ(respawn->isVisible(), c.shown);
     }
-    // While the camera slides the countdown stays hidden; the slide's end shows it in its place.
+    // The countdown stays with the camera's slides.
     mode().startCameraGameRoundOverSlide();
     NetworkMessage sliding(qv::msg::Game_DeathmatchAutorespawnTimerUpdate);
     sliding.writeInt32(10);
     mode().onAutorespawnTimerUpdate(sliding);
-    EXPECT_FALSE(respawn->isVisible());
+    EXPECT_TRUE(respawn->isVisible());
 
     const struct {
         float value;
@@ -488,9 +493,10 @@ TEST_F(DeathmatchShippedChallengeTest, AStartWithinThreeSecondsOfTheInvitationLe
     EXPECT_TRUE(mode().getDPCHud()->getChallenges()->isVisible());
     const tamsic::util::Timer& timer = *m_mode->getAutoRespawnTimer(own.getId());
     EXPECT_GE(timer.getRemaining(), countdown);
-    // "Back in" shows on the board as it comes down to the countdown.
-    ASSERT_TRUE(playUntil([&] { return respawn.isVisible(); }));
-    EXPECT_EQ(shownCount(), static_cast<int>(countdown));
+    // "Back in" shows on the board what is left: a whole mission's countdown and more.
+    EXPECT_TRUE(respawn.isVisible());
+    EXPECT_GE(shownCount(), static_cast<int>(countdown));
+    EXPECT_LE(shownCount(), static_cast<int>(std::ceil(timer.getRemaining())) + 1);
 
     // He plays the mission as his wait nears its end.
     playFor(timer.getRemaining() - 1.5f);
@@ -611,6 +617,9 @@ protected:
             return;
         }
         ASSERT_TRUE(own.isInDPC());
+        // On the board "Back in" tells him he has a whole mission's countdown.
+        EXPECT_TRUE(mode().getDPCHud()->getRespawnTimer()->isVisible());
+        EXPECT_GE(shownBackIn(), static_cast<std::int32_t>(m_rules.getValue("DPCMissionCountdownTime", 0.0f)));
         const qv::DPCMission* const mission = m_mode->getCurrentMission();
         ASSERT_NE(mission, nullptr);
         const auto calls = callsOf(challenges);
@@ -655,6 +664,83 @@ TEST_F(DeathmatchChallengeStartOverTheLanTest, EachOfferedStartEntersOrIsRefused
         {.backIn = 0, .heldLink = 1.5f, .enters = false}};
     for (const StartPress& press : presses)
         ASSERT_NO_FATAL_FAILURE(pressStart(press));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+// From his fall to his respawn a player always sees how long he has, and only counts the host gave:
+// "Back in" on the camera's flight out to the invitation, beside it, on the flight onto the
+// challenge's board and on the board with the lengthened wait above ten seconds; once another's
+// completion holds his wait, the mission's countdown, which shows nothing before its first count; the
+// held "Back in" again between that mission and the next, and down to his respawn.
+TEST_F(DeathmatchShippedChallengeTest, FromHisFallToHisRespawnAPlayerSeesHowLongHeHas)
+{
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    qv::ServerPlayer& own = hostPlayer();
+    const qv::DPCHud& hud = *mode().getDPCHud();
+    const tamsic::gui::GUI& respawn = *hud.getRespawnTimer();
+    const tamsic::gui::GUI& missionTimer = *hud.getMissionTimer();
+    const auto lastCall = [](const tamsic::gui::GUI& movie, const std::string& method) {
+        const auto calls = callsOf(movie);
+        const auto last = std::find_if(calls.rbegin(), calls.rend(), [&](const std::string& call) { return call.starts_with(method + " "); });
+        return last == calls.rend() ? std::string() : *last;
+    };
+    // What the screen tells him of his time this frame, checked against the host, whose news takes a
+    // step or two to arrive.
+    std::string fault;
+    std::set<std::string> seen;
+    int sinceHostCountdown = 100;
+    const auto look = [&] {
+        const qv::DPCMission* const running = m_mode->getCurrentMission();
+        sinceHostCountdown = running != nullptr && running->getRemaining() >= 0.0f ? 0 : sinceHostCountdown + 1;
+        if (!fault.empty() || !own.isDead())
+            return;
+        const tamsic::util::Timer* const wait = m_mode->getAutoRespawnTimer(own.getId());
+        const std::string backIn = lastCall(respawn, "UpdateRespawnTimer");
+        const std::string mission = lastCall(missionTimer, "UpdateDPCTimer");
+        if (respawn.isVisible()) {
+            const auto told = static_cast<float>(std::stoi(backIn.substr(backIn.find(' ') + 1)));
+            if (std::abs(told - std::ceil(wait->getRemaining())) > 1.0f)
+                fault = backIn + " with " + std::to_string(wait->getRemaining()) + " s left";
+            seen.insert(mode().isCameraSliding() ? "Back in, sliding" : told > 10.0f ? "Back in above ten" : "Back in");
+        } else if (shows(missionTimer, "seconds")) {
+            if (mission.empty() || sinceHostCountdown > 3)
+                fault = "a mission countdown " + mission + " without one on the host";
+            seen.insert("mission countdown");
+        } else {
+            fault = "no countdown";
+        }
+    };
+    const auto watch = [&](const std::function<bool()>& done) {
+        return playUntil([&] {
+            look();
+            return done();
+        });
+    };
+
+    ASSERT_NO_FATAL_FAILURE(fall());
+    ASSERT_TRUE(playUntil([&] { return !lastCall(respawn, "UpdateRespawnTimer").empty() && respawn.isVisible(); }));
+    const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
+    ASSERT_TRUE(watch([&] { return howTo.isVisible(); }));
+    clickAt(howTo, onScreen(howTo, elementOf(howTo, "start")));
+    ASSERT_TRUE(watch([&] { return own.isInDPC() && !mode().isCameraSliding() && hud.getChallenges()->isVisible(); }));
+
+    // The bot falls and completes the mission: his wait is held for the next one.
+    qv::ServerPlayer* bot = nullptr;
+    for (std::size_t i = 0; i < m_server->getNumPlayers(); ++i)
+        if (m_server->getPlayerAt(i)->isBot())
+            bot = m_server->getPlayerAt(i);
+    ASSERT_NE(bot, nullptr);
+    bot->applyDamage(own.getId(), 1000);
+    m_mode->enterDPC(*bot);
+    ASSERT_TRUE(bot->isInDPC());
+    m_mode->getCurrentMission()->onMissionComplete(bot->getId());
+    const tamsic::util::Timer& wait = *m_mode->getAutoRespawnTimer(own.getId());
+    ASSERT_TRUE(watch([&] { return wait.isPaused(); }));
+    ASSERT_TRUE(watch([&] { return !wait.isPaused(); }));
+    ASSERT_TRUE(watch([&] { return !own.isDead(); }));
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(seen, (std::set<std::string>{"Back in, sliding", "Back in above ten", "Back in", "mission countdown"}));
     EXPECT_EQ(modeErrors(), 0u);
 }
 
