@@ -1,3 +1,4 @@
+#include "ChallengePlanner.h"
 #include "ClientModeFixture.h"
 
 #include "platform/gui/InputEvent.h"
@@ -12,6 +13,7 @@
 #include "game/shared/Player.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/shared/DeathmatchGameModeStats.h"
+#include "game/host/match/BotServerPlayer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "platform/gfx/Keys.h"
 #include "platform/gfx/Window.h"
@@ -743,6 +745,115 @@ TEST_F(DeathmatchShippedChallengeTest, FromHisFallToHisRespawnAPlayerSeesHowLong
     EXPECT_EQ(seen, (std::set<std::string>{"Back in, sliding", "Back in above ten", "Back in", "mission countdown"}));
     EXPECT_EQ(modeErrors(), 0u);
 }
+
+// A solo brawl with the shipped rules and missions, long enough for many falls; the bot holds its fire,
+// so the player falls only when the test makes him.
+class DeathmatchChallengeCompletionTest : public DeathmatchGameModeClientTest,
+                                          public ::testing::WithParamInterface<std::uint32_t> {
+protected:
+    DeathmatchChallengeCompletionTest() : DeathmatchGameModeClientTest(300.0f) { m_singlePlayer = true; }
+
+    // One fall: the mission he got and whether he completed it before his respawn.
+    struct Fall {
+        std::int32_t type = 0;
+        std::int32_t value = 0;
+        bool completed = false;
+        float seconds = 0.0f;
+    };
+
+    // He falls, presses Start as soon as it can be taken, and on the challenge's board plays the
+    // mission as the quick player does: each slide takes him the hand's time, and he blows up what
+    // the slides brought together, until he is back.
+    Fall playOneFall()
+    {
+        constexpr float HAND_SECONDS = 0.3f;
+        qv::ServerPlayer& own = ownPlayer();
+        Fall fall;
+        EXPECT_TRUE(playUntil([&] {
+            return !own.isDead() && !m_mode->hasRespawnCountdown(own.getId()) && !mode().isRespawning()
+                && !mode().isRespawnPauseRunning() && !mode().isCameraSliding();
+        }));
+        this->fall();
+        const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
+        EXPECT_TRUE(playUntil([&] { return howTo.isVisible(); }));
+        clickAt(howTo, onScreen(howTo, elementOf(howTo, "start")));
+        qv::PuzzleModel& model = *m_systems->puzzleModel;
+        EXPECT_TRUE(playUntil([&] { return !own.isDead() || (own.isInDPC() && !mode().isCameraSliding() && boardPlayable(model)); }));
+        const qv::DPCMission* const mission = m_mode->getCurrentMission();
+        if (!own.isDead() || mission == nullptr)
+            return fall;
+        MissionView view{.type = mission->getMissionType(), .value = mission->getValue(), .kind = mission->getResourceType()};
+        fall.type = view.type;
+        fall.value = view.value;
+        tamsic::util::Connection explosions = own.combosExploded.connect(
+            [&view](qv::ServerPlayer&, const qv::DPCMission::ComboList& combos, std::int32_t chainStep) {
+                if (chainStep != 0)
+                    return;
+                for (const qv::BoardCombo& combo : combos)
+                    (combo.lines.empty() ? view.plainComboSeen : view.lineComboSeen) = true;
+                view.inARow = static_cast<std::int32_t>(combos.size()) >= view.value ? view.inARow + 1 : 0;
+            });
+        int steps = 0;
+        const auto play = [&](const std::function<bool()>& done) {
+            return playUntil([&] {
+                ++steps;
+                return done() || !own.isDead();
+            });
+        };
+        const auto wait = [&](float seconds) {
+            int left = static_cast<int>(seconds / STEP);
+            play([&] { return --left <= 0; });
+        };
+        while (own.isDead()) {
+            const auto board = model.getBoard();
+            const auto plan = board ? planMove(*board, view) : std::nullopt;
+            for (const testsupport::LineSlide& slide : plan.value_or(std::vector<testsupport::LineSlide>{{true, 0, 1}})) {
+                wait(HAND_SECONDS);
+                if (!own.isDead() || !playSlide(model, slide, play))
+                    break;
+            }
+            if (!own.isDead())
+                break;
+            if (board && board->hasCombo()) {
+                model.explode();
+                play([&] { return boardPlayable(model); });
+            }
+        }
+        explosions.release();
+        fall.seconds = static_cast<float>(steps) * STEP;
+        fall.completed = own.getResource(qv::ResourceKind::Attack) >= m_rules.getValue("DeathmatchDPCMinResources", 0);
+        return fall;
+    }
+};
+
+// A quick player earns the challenge's award with the shipped rules and missions: falling five times in
+// a round seeded by the case (its board and its missions), pressing Start as soon as it can be taken and
+// playing each mission on the challenge's board with one or two slides a move, he completes at least
+// one of them before his respawn.
+TEST_P(DeathmatchChallengeCompletionTest, AQuickPlayerCompletesAShippedMissionBeforeHisRespawn)
+{
+    constexpr int FALLS = 5;
+    m_mode->setSeedClock([] { return GetParam(); });
+    tamsic::util::seedCRandom(GetParam());
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    for (std::size_t i = 0; i < m_server->getNumPlayers(); ++i)
+        if (auto* const bot = dynamic_cast<qv::BotServerPlayer*>(m_server->getPlayerAt(i)))
+            bot->setFiringEnabled(false);
+    int completed = 0;
+    for (int i = 0; i < FALLS; ++i) {
+        const Fall fall = playOneFall();
+        ASSERT_FALSE(HasFatalFailure());
+        completed += fall.completed ? 1 : 0;
+        std::printf("fall %d: %s %d %s after %.1f s on the board\n", i + 1, qv::dpcMissionTypeName(fall.type), fall.value,
+            fall.completed ? "completed" : "not completed", static_cast<double>(fall.seconds));
+    }
+    std::printf("completed %d of %d\n", completed, FALLS);
+    EXPECT_GE(completed, 1);
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, DeathmatchChallengeCompletionTest, ::testing::Values(20261218u, 86u, 87u, 4000000u));
 
 // A respawn that comes while the camera slides onto the challenge's board leaves the player at the
 // overview over his own board, done with the respawn: no slide is left to make and none is waited
