@@ -826,13 +826,13 @@ protected:
     }
 };
 
-// A quick player earns the challenge's award with the shipped rules and missions: falling five times in
+// A quick player earns the challenge's award with the shipped rules and missions: falling four times in
 // a round seeded by the case (its board and its missions), pressing Start as soon as it can be taken and
 // playing each mission on the challenge's board with one or two slides a move, he completes at least
 // one of them before his respawn.
 TEST_P(DeathmatchChallengeCompletionTest, AQuickPlayerCompletesAShippedMissionBeforeHisRespawn)
 {
-    constexpr int FALLS = 5;
+    constexpr int FALLS = 4;
     m_mode->setSeedClock([] { return GetParam(); });
     tamsic::util::seedCRandom(GetParam());
     startWithABot();
@@ -853,7 +853,7 @@ TEST_P(DeathmatchChallengeCompletionTest, AQuickPlayerCompletesAShippedMissionBe
     EXPECT_EQ(modeErrors(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rounds, DeathmatchChallengeCompletionTest, ::testing::Values(20261218u, 86u, 87u, 4000000u));
+INSTANTIATE_TEST_SUITE_P(Rounds, DeathmatchChallengeCompletionTest, ::testing::Values(20261218u, 86u, 87u, 4000000u, 1234u));
 
 // A respawn that comes while the camera slides onto the challenge's board leaves the player at the
 // overview over his own board, done with the respawn: no slide is left to make and none is waited
