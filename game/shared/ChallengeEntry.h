@@ -12,4 +12,13 @@ inline constexpr float DPC_ENTRY_LEAST_WAIT = 1.0f;
 // there. The host keeps them out of what is left of the wait for a mission.
 inline constexpr float DPC_WAY_ONTO_BOARD = 2.0f;
 
+// The second a player in the challenge keeps beyond a mission's countdown: the least wait for his
+// respawn the host leaves him for a mission is that countdown and this, and a completion that holds
+// the others credits their wait for the next mission as that wait and this.
+inline constexpr float DPC_MISSION_SPARE = 1.0f;
+
+// How much sooner than the least wait the host asks of an entry a client stops offering Start: the
+// entry's way to the host and the answer's way back.
+inline constexpr float DPC_ENTRY_ROUND_TRIP = 1.0f;
+
 } // namespace qv

@@ -51,6 +51,7 @@
     X(Game_DPChallengeStarted)                     \
     X(Game_DPChallengeEnded)                       \
     X(Game_DPChallengeStartedClient)               \
+    X(Game_DPChallengeEntryRefused)                \
     X(Game_DPChallengeMissionStarted)              \
     X(Game_DPChallengeMissionCompleted)            \
     X(Game_DPChallengeMissionEnded)                \

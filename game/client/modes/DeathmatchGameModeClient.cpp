@@ -172,9 +172,10 @@ void DeathmatchGameModeClient::onAutorespawnTimerUpdate(const NetworkMessage& me
         closeDPCStart();
     if (!m_dpcHud || m_timeUp)
         return;
-    if (seconds >= 0 && seconds <= AUTORESPAWN_SHOWN_FROM && !isCameraSliding())
-        m_dpcHud->showRespawnTimer();
+    // The countdown stays with the camera's slides, so the way out to the invitation and the way onto
+    // the challenge's board never leave him without it.
     m_dpcHud->updateRespawnTimer(seconds);
+    m_dpcHud->showRespawnTimer();
 }
 
 void DeathmatchGameModeClient::onDeathmatchPlayerRespawned(const NetworkMessage& message)
@@ -496,18 +497,13 @@ void DeathmatchGameModeClient::onGameRestarted()
 
 // ---- the camera ----
 
-void DeathmatchGameModeClient::startCameraGameRoundOverSlide()
-{
-    DefaultGameModeClient::startCameraGameRoundOverSlide();
-    if (m_dpcHud)
-        m_dpcHud->hideRespawnTimer();
-}
-
 void DeathmatchGameModeClient::startCameraRoundStartSlide()
 {
     BaseGameModeClient::startCameraRoundStartSlide();
+    // Off to the board, where the countdown stands at the top: it leaves the invitation's place with
+    // the invitation.
     if (m_dpcHud)
-        m_dpcHud->hideRespawnTimer();
+        m_dpcHud->placeRespawnTimer(DPCHud::TimerPlace::Low);
 }
 
 void DeathmatchGameModeClient::onCameraSlideFinished()

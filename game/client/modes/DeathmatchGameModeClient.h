@@ -19,11 +19,10 @@ namespace qv {
 class DeathmatchGameModeClient : public DefaultGameModeClient {
 public:
     static constexpr float RESPAWN_PAUSE_TIME = 2.0f;
-    static constexpr std::int32_t AUTORESPAWN_SHOWN_FROM = 10;
     // At "Back in" this many seconds the challenge's Start closes: the least wait the host asks of the
     // entry that Start sends, with a second to spare for the way there and back.
     static constexpr std::int32_t DPC_START_CLOSES_AT = 2;
-    static_assert(static_cast<float>(DPC_START_CLOSES_AT) >= DPC_ENTRY_LEAST_WAIT + 1.0f);
+    static_assert(static_cast<float>(DPC_START_CLOSES_AT) >= DPC_ENTRY_LEAST_WAIT + DPC_ENTRY_ROUND_TRIP);
     static_assert(RoundCamera::SLIDE_TIME <= DPC_WAY_ONTO_BOARD);
     static constexpr std::int32_t RESPAWN_CUE = 6;
     static constexpr std::int32_t SUDDEN_DEATH_CUE = 9;
@@ -43,7 +42,6 @@ public:
     void onGameRestarted() override;
     void onPlayerKilled(Player& player) override;
     void onPostGameStarted(const PostGameStartedPayload& started) override;
-    void startCameraGameRoundOverSlide() override;
     void startCameraRoundStartSlide() override;
     void onCameraSlideFinished() override;
     bool isMenuVisible() const override;

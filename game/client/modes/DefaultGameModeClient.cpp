@@ -80,6 +80,7 @@ DefaultGameModeClient::DefaultGameModeClient(GameContext& context, ClientModeRes
     handle(msg::Game_DPChallengeResourceAwardStarted, &DefaultGameModeClient::onDPCResourceAwardStarted);
     handle(msg::Game_DPChallengeEndWaitOver, &DefaultGameModeClient::onDPCEndWaitOver);
     handle(msg::Game_DPChallengeStartedClient, &DefaultGameModeClient::onDPChallengeStartedClient);
+    handle(msg::Game_DPChallengeEntryRefused, &DefaultGameModeClient::onDPCEntryRefused);
     handle(msg::Game_SuddenDeathStarted, &DefaultGameModeClient::onSuddenDeathStarted);
 
     m_results = std::make_unique<ResultsScreen>(loadMovie(HudPiece::Results), [this] { onResultsClosed(); });
@@ -323,6 +324,7 @@ void DefaultGameModeClient::onRoundStarted()
     if (m_dpcEnabled) {
         m_dpcEndWaitTimer = -1.0f;
         m_resourceAwardStarted = false;
+        m_dpcEntryAsked = false;
         hide(m_howToMovie);
     }
     m_results->onRoundStarted();
@@ -589,13 +591,27 @@ void DefaultGameModeClient::showPendingHowToDPC()
 
 void DefaultGameModeClient::onHowToDPCCommand(const std::string& command)
 {
-    if (command == "StartDPC" && !m_dpcStartClosed)
-        startDPC();
+    if (command != "StartDPC" || m_dpcStartClosed || m_dpcEntryAsked)
+        return;
+    // The host hears of the entry as Start is pressed, so that his wait for a respawn is judged as it
+    // stands then; the invitation stays until he answers, so that a refused Start says why.
+    m_dpcEntryAsked = true;
+    send(NetworkMessage(msg::Game_DPChallengeStartedClient));
+}
+
+void DefaultGameModeClient::onDPCEntryRefused(const NetworkMessage&)
+{
+    if (!m_dpcEntryAsked)
+        return;
+    m_dpcEntryAsked = false;
+    log(LogLevel::Debug, "DefaultGameModeClient::onDPCEntryRefused() - the host refused the entry");
+    closeDPCStart();
 }
 
 void DefaultGameModeClient::closeDPCStart()
 {
-    if (m_dpcStartClosed)
+    // An entry on its way is settled by the host's answer: the board, or the refusal that closes Start.
+    if (m_dpcStartClosed || m_dpcEntryAsked)
         return;
     m_dpcStartClosed = true;
     log(LogLevel::Trace, "DefaultGameModeClient::closeDPCStart() - too late for the challenge");
@@ -633,6 +649,7 @@ void DefaultGameModeClient::joinDPC()
     m_winLoseMusicTimer = 0.0f;
     m_desaturationActive = true;
     m_dpcStartClosed = false;
+    m_dpcEntryAsked = false;
     if (m_howToMovie)
         m_howToMovie->invokeMethod("SetDPCClosed", "%d", 0);
     setCursorType(CURSOR_NORMAL);
@@ -646,9 +663,6 @@ void DefaultGameModeClient::joinDPC()
 
 void DefaultGameModeClient::startDPC()
 {
-    // The host hears of the entry as it is made, not once the slide onto the board is over: a wait for
-    // a respawn then stops running out on the way there.
-    send(NetworkMessage(msg::Game_DPChallengeStartedClient));
     hide(m_howToMovie);
     if (Globe* const globe = getGlobe())
         globe->showFog();
@@ -703,7 +717,17 @@ void DefaultGameModeClient::onDPChallengeStartedClient(const NetworkMessage& mes
     GameClient* const client = getClient();
     Player* const player = client ? client->getPlayerById(entered.id) : nullptr;
     const Player* const local = getLocalPlayer();
-    if (player && local && local->isDead() && player != local)
+    if (player == nullptr || local == nullptr)
+        return;
+    if (player == local) {
+        // The host's answer to the local player's Start: he is in, onto the challenge's board.
+        if (m_dpcEntryAsked) {
+            m_dpcEntryAsked = false;
+            startDPC();
+        }
+        return;
+    }
+    if (local->isDead())
         activatePlayerDPCState(*player);
 }
 

@@ -53,6 +53,7 @@ public:
     virtual void onDPCResourceAwardStarted(const tamsic::network::NetworkMessage& message);
     virtual void onDPCEndWaitOver(const tamsic::network::NetworkMessage& message);
     virtual void onDPChallengeStartedClient(const tamsic::network::NetworkMessage& message);
+    virtual void onDPCEntryRefused(const tamsic::network::NetworkMessage& message);
     virtual void onSuddenDeathStarted(const tamsic::network::NetworkMessage& message);
     virtual void onPlayerHealthChanged(Player& player, std::int32_t delta);
     virtual void onPlayerShieldChanged(Player& player, std::int32_t delta);
@@ -72,6 +73,7 @@ public:
 
 protected:
     void joinDPC();
+    // The host took the local player in: onto the challenge's board.
     void startDPC();
     // From now until the next invitation the challenge cannot be played any more: the how-to says so
     // in its Start button's place, and a Start that comes anyway is not taken.
@@ -109,6 +111,8 @@ protected:
 
     bool m_desaturationActive = false;
     bool m_dpcStartClosed = false;
+    // Start sent the entry and the host has not answered yet.
+    bool m_dpcEntryAsked = false;
 
     bool m_resourceAwardStarted = false;
 

@@ -14,7 +14,8 @@ namespace {
 constexpr float RESPAWN_TIMER_SCALE = 0.6f;
 constexpr float RESPAWN_TIMER_LOW = 0.105f;
 constexpr float RESPAWN_TIMER_HIGH = 0.72f;
-constexpr std::uint32_t RESPAWN_TIMER_DUE_SECONDS = 10;
+// From this count down "Back in" shows also while a mission's countdown runs.
+constexpr std::int32_t RESPAWN_TIMER_DUE_SECONDS = 10;
 // The shares of the screen the challenge's panel (in the lower right corner) and its countdown take at
 // most: clear of the city panels at any screen from 5:4 to 16:9.
 constexpr float CHALLENGES_MAXIMUM_WIDTH = 0.36f;
@@ -108,8 +109,11 @@ void DPCHud::setMission(std::int32_t type, std::int32_t value1, std::int32_t val
     if (m_challenges)
         m_challenges->invokeMethod("SetDPCMission", "%d, %d, %d", type, value1, value2);
     m_missionCleared = false;
+    // Its countdown starts with the first completion; until then the movie, restarted, shows none.
     if (m_missionTimer)
         m_missionTimer->restart();
+    m_missionSeconds = -1;
+    showCountdowns();
 }
 
 void DPCHud::missionCompleted(std::int32_t island)
@@ -123,6 +127,8 @@ void DPCHud::missionCompleted(std::int32_t island)
     }
     if (m_missionTimer)
         m_missionTimer->invokeMethod("ClearDPCMission", "%d", -1);
+    m_missionSeconds = -1;
+    showCountdowns();
 }
 
 void DPCHud::missionEnded()
@@ -132,22 +138,45 @@ void DPCHud::missionEnded()
         m_challenges->invokeMethod("ClearDPCMission", "%d", 0);
     if (m_missionTimer)
         m_missionTimer->invokeMethod("ClearDPCMission", "%d", -1);
+    m_missionSeconds = -1;
+    showCountdowns();
 }
 
 void DPCHud::updateMissionTimer(std::int32_t seconds)
 {
     if (m_missionTimer)
         m_missionTimer->invokeMethod("UpdateDPCTimer", "%d", seconds);
+    m_missionSeconds = seconds;
+    showCountdowns();
 }
 
 void DPCHud::updateRespawnTimer(std::int32_t seconds)
 {
-    // A negative count is no countdown at all.
-    m_respawnTimerDue = static_cast<std::uint32_t>(seconds) <= RESPAWN_TIMER_DUE_SECONDS;
     if (m_respawnTimer)
         m_respawnTimer->invokeMethod("UpdateRespawnTimer", "%d", seconds);
-    if (m_respawnTimerDue && m_missionTimer)
-        m_missionTimer->hide(tamsic::gui::HiddenMovie::Stops);
+    m_respawnSeconds = seconds;
+    showCountdowns();
+}
+
+bool DPCHud::isRespawnTimerDue() const
+{
+    // A negative count is no countdown at all.
+    return m_respawnSeconds >= 0 && (m_respawnSeconds <= RESPAWN_TIMER_DUE_SECONDS || m_missionSeconds < 0);
+}
+
+void DPCHud::showCountdowns()
+{
+    const auto setShown = [](tamsic::gui::GUI* movie, bool shown) {
+        if (movie == nullptr || movie->isVisible() == shown)
+            return;
+        if (shown)
+            movie->show();
+        else
+            movie->hide(tamsic::gui::HiddenMovie::Stops);
+    };
+    const bool respawnShown = m_respawnTimerWanted && isRespawnTimerDue();
+    setShown(m_respawnTimer.get(), respawnShown);
+    setShown(m_missionTimer.get(), m_challengesShown && !respawnShown);
 }
 
 void DPCHud::placeRespawnTimer(TimerPlace place)
@@ -161,31 +190,33 @@ void DPCHud::placeRespawnTimer(TimerPlace place)
 void DPCHud::showRespawnTimerAt(TimerPlace place)
 {
     placeRespawnTimer(place);
-    if (m_respawnTimerDue)
-        showRespawnTimer();
+    showRespawnTimer();
 }
 
 void DPCHud::showRespawnTimer()
 {
-    if (m_respawnTimer)
-        m_respawnTimer->show();
+    m_respawnTimerWanted = true;
+    showCountdowns();
 }
 
 void DPCHud::hideRespawnTimer()
 {
-    if (m_respawnTimer)
-        m_respawnTimer->hide(tamsic::gui::HiddenMovie::Stops);
+    m_respawnTimerWanted = false;
+    showCountdowns();
 }
 
 void DPCHud::showChallenges()
 {
-    for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get()})
-        if (movie)
-            movie->show();
+    m_challengesShown = true;
+    if (m_challenges)
+        m_challenges->show();
+    showCountdowns();
 }
 
 void DPCHud::hideAll()
 {
+    m_challengesShown = false;
+    m_respawnTimerWanted = false;
     for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get(), m_respawnTimer.get()})
         if (movie)
             movie->hide(tamsic::gui::HiddenMovie::Stops);

@@ -17,7 +17,10 @@ namespace qv {
 class GameContext;
 
 // The local player's dead-puzzler challenge on screen: the mission with its completion, its countdown,
-// the combo transformations that feed it, and the deathmatch's respawn countdown. Combo
+// the combo transformations that feed it, and the deathmatch's respawn countdown ("Back in"). Of the
+// two countdowns the one that tells the player how long he has shows: "Back in" from ten seconds down,
+// and above that while no mission countdown runs; the mission's countdown, once one runs, beside the
+// challenge's panel while "Back in" does not show. Neither shows a count before its first one. Combo
 // transformations are spaced half a second apart so each one can be read. A movie that did not load
 // is skipped (the GUI system has logged it).
 class DPCHud {
@@ -61,10 +64,13 @@ public:
     void missionCompleted(std::int32_t island);
     // A mission the local player did not finish ends without the done banner.
     void missionEnded();
+    // The mission's countdown: the whole seconds left, -1 for none.
     void updateMissionTimer(std::int32_t seconds);
+    // "Back in": the whole seconds until the respawn, -1 for none.
     void updateRespawnTimer(std::int32_t seconds);
     void placeRespawnTimer(TimerPlace place);
     void showRespawnTimerAt(TimerPlace place);
+    // From now on "Back in" is on the screen whenever it is due, until hideRespawnTimer.
     void showRespawnTimer();
     void hideRespawnTimer();
     void showChallenges();
@@ -100,6 +106,11 @@ private:
     bool post(const ComboEntry& entry, ComboTiming timing);
     void send(const ComboEntry& entry, ComboTiming timing);
     void queue(const ComboEntry& entry) { m_queue.push_back(entry); }
+    // "Back in" tells the player's time: a count from ten down, or a higher one while no mission
+    // countdown runs.
+    bool isRespawnTimerDue() const;
+    // Puts on the screen the countdown that tells the player's time, and takes the other off.
+    void showCountdowns();
     // Sizes and places the movies for the screen's size: at the start and whenever the size changes.
     void layout();
 
@@ -114,7 +125,10 @@ private:
     bool m_spacing = false;
     std::int32_t m_gameModeType = 0;
     bool m_missionCleared = false;
-    bool m_respawnTimerDue = false;
+    std::int32_t m_missionSeconds = -1;
+    std::int32_t m_respawnSeconds = -1;
+    bool m_challengesShown = false;
+    bool m_respawnTimerWanted = false;
     TimerPlace m_respawnTimerPlace = TimerPlace::Low;
     tamsic::util::Connection m_screenConnection;
 };

@@ -684,8 +684,10 @@ void DeathmatchGameModeServer::holdForNextMission(std::uint8_t id)
     // held player still has time for the next one.
     const DPCMission* const mission = getCurrentMission();
     const float wait = mission != nullptr && mission->getRemaining() >= 0.0f ? mission->getRemaining() : countdown;
-    timer.setElapsed(std::min(timer.getElapsed() + wait + 1.0f, timer.getDuration() - leastWaitForAMission()));
+    timer.setElapsed(std::min(timer.getElapsed() + wait + DPC_MISSION_SPARE, timer.getDuration() - leastWaitForAMission()));
     timer.pause();
+    // His "Back in" says what is left of it now, as it will count on once the next mission exists.
+    sendSecondsToWait(id, secondsToWait(timer));
 }
 
 void DeathmatchGameModeServer::clearDPCTimers()

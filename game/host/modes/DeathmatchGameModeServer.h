@@ -3,6 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Timer.h"
 #include "game/host/modes/DefaultGameModeServer.h"
+#include "game/shared/ChallengeEntry.h"
 
 #include <cstdint>
 #include <map>
@@ -105,7 +106,7 @@ private:
     void holdForNextMission(std::uint8_t id);
     // The least wait for his respawn that a player in the challenge keeps for a mission: its
     // countdown and a second.
-    float leastWaitForAMission() const { return getDPCMissionCountdownTime() + 1.0f; }
+    float leastWaitForAMission() const { return getDPCMissionCountdownTime() + DPC_MISSION_SPARE; }
     // A player entering the challenge with less than that left once he is on its board is given that
     // much, and told his new "Back in".
     void leaveTimeForAMission(std::uint8_t id);

@@ -247,13 +247,19 @@ void DefaultGameModeServer::sendDPChallengeStarted(ServerPlayer& player)
 
 void DefaultGameModeServer::enterDPC(ServerPlayer& player)
 {
-    if (!isRoundRunning() || !m_dpcOpen)
+    // Every entry is answered: its client keeps the invitation up until it hears whether it is in.
+    if (!isRoundRunning() || !m_dpcOpen) {
+        refuseDPCEntry(player);
         return;
+    }
     // Only the dead who were told they may enter: a living player would dodge the board checks and
     // collect the challenge's awards and respawn.
     const bool inRound = (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0;
     if (!player.isDead() || !inRound || player.isInDPC() || !isInvitedToDPC(player.getId())) {
         log(LogLevel::Warning, "DefaultGameModeServer::enterDPC() - entry refused: ", player.getName());
+        // One already in has had his answer; a second one would take his board away from him.
+        if (!player.isInDPC())
+            refuseDPCEntry(player);
         return;
     }
     // A late entry is an ordinary race with the respawn, not a fault of the client's: the invitation
@@ -261,9 +267,15 @@ void DefaultGameModeServer::enterDPC(ServerPlayer& player)
     if (isTooLateForDPC(player)) {
         log(LogLevel::Debug, "DefaultGameModeServer::enterDPC() - too late before the respawn: ", player.getName());
         uninviteFromDPC(player.getId());
+        refuseDPCEntry(player);
         return;
     }
     startPlayerDPC(player);
+}
+
+void DefaultGameModeServer::refuseDPCEntry(const ServerPlayer& player)
+{
+    getServer()->sendToPlayer(player, NetworkMessage(msg::Game_DPChallengeEntryRefused), GameServer::SEND_MODE);
 }
 
 void DefaultGameModeServer::startPlayerDPC(ServerPlayer& player)
@@ -271,12 +283,11 @@ void DefaultGameModeServer::startPlayerDPC(ServerPlayer& player)
     m_dpcInvited.erase(player.getId());
     player.setInDPC(true);
     player.setBoardLock(false, 0);
+    // To the others the news, to him the answer that takes him onto the challenge's board: his client
+    // fills its board then, so it goes ahead of what the mission puts on that board (its stars).
+    getServer()->send(makeMessage(DPChallengeStartedClientPayload{.id = player.getId()}), GameServer::SEND_MODE);
     if (m_mission)
         m_mission->addPlayer(player);
-    const NetworkMessage entered = makeMessage(DPChallengeStartedClientPayload{.id = player.getId()});
-    for (ServerPlayer* other : players())
-        if (other != &player)
-            getServer()->sendToPlayer(*other, entered, GameServer::SEND_MODE);
 }
 
 void DefaultGameModeServer::createDPCMission()

@@ -40,7 +40,9 @@ public:
     bool isDPCOpen() const { return m_dpcOpen; }
 
     // Entry into the challenge, for a client's answer and a bot's call alike: only a dead player of the
-    // running round who was told he may enter and is not in it yet.
+    // running round who was told he may enter and is not in it yet. Every entry is answered: the
+    // player's own "Game_DPChallengeStartedClient" takes him in, "Game_DPChallengeEntryRefused" says
+    // he is not (one already in hears nothing more).
     void enterDPC(ServerPlayer& player) override;
 
     // GameMode
@@ -105,6 +107,7 @@ private:
     void updateDPC(float dt);
     void updateDPCAward(float dt);
     void sendDPChallengeStarted(ServerPlayer& player);
+    void refuseDPCEntry(const ServerPlayer& player);
     std::int32_t dpcAwardValue(const ServerPlayer& player) const;
 
     std::shared_ptr<FoeSystemServer> m_foeSystem;

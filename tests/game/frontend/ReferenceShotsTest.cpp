@@ -579,7 +579,8 @@ TEST_F(ReferenceShotsTest, EachAttackMissileKindInFlightOneRunPerAttackLevel)
 }
 
 // Every city starts weak enough for one missile to kill it. The local player's city falls to the
-// bots' missiles: it stands as a pale ghost with a golden halo over it, missiles still flying round it.
+// bots' missiles: it stands as a pale ghost with a golden halo over it, missiles still flying round it,
+// and as the camera flies out to it the countdown to his respawn stands above.
 TEST_F(ReferenceShotsTest, ADeadCityWithItsHaloWhileMissilesFlyRoundIt)
 {
     ASSERT_NO_FATAL_FAILURE(

@@ -61,7 +61,7 @@ TEST(GameMessagesTest, TablesHoldEveryMessageOnce)
 {
     EXPECT_EQ(tamsic::network::msg::NETWORK_MESSAGES.size(), 7u);
     EXPECT_EQ(tamsic::session::msg::SESSION_MESSAGES.size(), 16u);
-    EXPECT_EQ(qv::msg::GAME_MESSAGES.size(), 55u);
+    EXPECT_EQ(qv::msg::GAME_MESSAGES.size(), 56u);
     EXPECT_EQ(qv::msg::DEATHMATCH_MESSAGES.size(), 4u);
     EXPECT_EQ(qv::msg::TUTORIAL_MESSAGES.size(), 3u);
 }
@@ -80,5 +80,5 @@ TEST(GameMessagesTest, AllProtocolsTogetherGiveDistinctNamesAndIds)
             ++count;
         }
     }
-    EXPECT_EQ(count, 85u);
+    EXPECT_EQ(count, 86u);
 }

@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -310,29 +311,63 @@ private:
     tamsic::util::ConnectionList m_connections;
 };
 
-// A host of the test's own mode on 127.0.0.1 and the play state's client joined into it as the host
-// player: the fixture of a client mode's tests. SetUp makes the mode, the server and the client;
-// TearDown closes them as the play state does, the client first, the host once its goodbyes are done,
-// the engine last.
+// The play state's game client and the game clients of a loopback match's other players.
+inline std::vector<qv::GameClient*> gameClients(
+    qv::GameClient* own, const std::vector<std::unique_ptr<testsupport::LoopbackClient>>& others)
+{
+    std::vector<qv::GameClient*> clients{own};
+    for (const auto& other : others)
+        clients.push_back(other->client());
+    return clients;
+}
+
+// A host of the test's own mode on 127.0.0.1 and the play state's client joined into it, as the host
+// player or beside the clients of other players: the fixture of a client mode's tests. SetUp makes the
+// mode, the server and the clients; TearDown closes them as the play state does, the clients first,
+// the host once its goodbyes are done, the engine last.
 template <typename ServerMode, typename ClientMode, typename Base = ::testing::Test>
 class HostedMatchTest : public Base {
 protected:
     void TearDown() override
     {
         m_own.reset();
-        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(*m_server, {m_systems->context->m_gameClient.get()}, STEP));
+        EXPECT_TRUE(testsupport::closeAndFinishGoodbyes(
+            *m_server, gameClients(m_systems->context->m_gameClient.get(), m_others), STEP));
         m_systems->context->m_gameClient.reset();
+        m_others.clear();
         m_server.reset();
         m_mode.reset();
         m_systems.reset();
     }
 
     // One frame of the play state's client; a fixture whose frame does more (input, a clock) says so here.
-    virtual void stepClient() { m_own->step(); }
+    virtual void stepClient()
+    {
+        if (m_own)
+            m_own->step();
+    }
 
+    // The host's step, the other players' clients', then the play state's frame.
     bool pumpUntil(const std::function<bool()>& done)
     {
-        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { stepClient(); }}, done);
+        return testsupport::pumpUntil(
+            {[this] { m_server->update(STEP); }, [this] { stepOthers(); }, [this] { stepClient(); }}, done);
+    }
+    void stepOthers()
+    {
+        for (const auto& other : m_others)
+            other->update(STEP);
+    }
+    // Another player's client joins from 127.0.0.1, the game's host player when asked; none when the
+    // host never takes him in.
+    testsupport::LoopbackClient* joinOther(const std::wstring& name, bool isHostPlayer)
+    {
+        m_others.push_back(
+            std::make_unique<testsupport::LoopbackClient>(m_server->getSession()->getLocalAddress().port, name, isHostPlayer));
+        testsupport::LoopbackClient& other = *m_others.back();
+        if (isHostPlayer)
+            m_server->getSession()->setOwnClientAddress(other.client()->getSession()->getLocalAddress());
+        return pumpUntil([&] { return other.localPlayer() != nullptr; }) ? &other : nullptr;
     }
     // The same steps of the host and the client until the condition holds, at most the given seconds
     // of match time: a wait for the match's own timers (a missile's flight, an ability's end), which a
@@ -351,15 +386,27 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return m_own->mode && m_own->client->getLocalPlayer() && m_server->getHostPlayer(); }));
     }
 
-    // The host player says he is ready and asks for the round, as the lobby's buttons do; the round
-    // starts some steps later.
+    // Every human player says he is ready and the host player asks for the round, as the lobby's
+    // buttons do; the round starts some steps later.
     void askForTheRound()
     {
-        tamsic::network::NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
-        ready.writeBool(true);
-        m_own->client->send(ready, qv::GameClient::SEND_MODE);
-        ASSERT_TRUE(pumpUntil([&] { return m_server->getHostPlayer()->isReady(); }));
-        m_own->client->requestGameStart();
+        std::vector<qv::GameClient*> clients = gameClients(m_own->client, m_others);
+        for (qv::GameClient* const client : clients) {
+            tamsic::network::NetworkMessage ready(qv::msg::Game_PlayerChangeReadyRequest);
+            ready.writeBool(true);
+            client->send(ready, qv::GameClient::SEND_MODE);
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            return std::all_of(clients.begin(), clients.end(), [this](qv::GameClient* client) {
+                const qv::Player* const local = client->getLocalPlayer();
+                const qv::ServerPlayer* const player = local ? m_server->getPlayer(local->getId()) : nullptr;
+                return player != nullptr && player->isReady();
+            });
+        }));
+        const qv::ServerPlayer* const host = m_server->getHostPlayer();
+        for (qv::GameClient* const client : clients)
+            if (client->getLocalPlayer()->getId() == host->getId())
+                client->requestGameStart();
     }
 
     tamsic::util::ConfigFile m_rules;
@@ -367,6 +414,8 @@ protected:
     std::shared_ptr<ServerMode> m_mode;
     std::unique_ptr<qv::GameServer> m_server;
     std::unique_ptr<JoinedClient<ClientMode>> m_own;
+    // The clients of the other human players, without a screen.
+    std::vector<std::unique_ptr<testsupport::LoopbackClient>> m_others;
 };
 
 // An in-game menu that opens and closes as it is told.
@@ -388,15 +437,5 @@ public:
 private:
     bool m_open = false;
 };
-
-// The play state's game client and the game clients of a loopback match's other players.
-inline std::vector<qv::GameClient*> gameClients(
-    qv::GameClient* own, const std::vector<std::unique_ptr<testsupport::LoopbackClient>>& others)
-{
-    std::vector<qv::GameClient*> clients{own};
-    for (const auto& other : others)
-        clients.push_back(other->client());
-    return clients;
-}
 
 } // namespace clientmodetest

@@ -1,3 +1,4 @@
+#include "ChallengePlanner.h"
 #include "ClientModeFixture.h"
 
 #include "platform/gui/InputEvent.h"
@@ -12,6 +13,7 @@
 #include "game/shared/Player.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
 #include "game/shared/DeathmatchGameModeStats.h"
+#include "game/host/match/BotServerPlayer.h"
 #include "game/host/match/ServerPlayer.h"
 #include "platform/gfx/Keys.h"
 #include "platform/gfx/Window.h"
@@ -23,7 +25,9 @@
 #include "engine/core/Random.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <set>
 
 namespace clientmodetest {
 namespace {
@@ -53,8 +57,8 @@ protected:
         EXPECT_TRUE(m_rules.load("data/gameRules.cfg"));
         if (m_autoRespawnTime)
             m_rules.setValue("DeathmatchAutoRespawnTime", *m_autoRespawnTime);
-        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(
-            m_rules, qv::DeathmatchGameModeServer::MatchSetup{.matchTime = m_matchTime});
+        m_mode = std::make_shared<qv::DeathmatchGameModeServer>(m_rules,
+            qv::DeathmatchGameModeServer::MatchSetup{.matchTime = m_matchTime, .singlePlayerGame = m_singlePlayer});
         qv::GameServer::Settings settings;
         settings.gameName = L"Deathmatch";
         settings.hostName = L"Own";
@@ -64,7 +68,10 @@ protected:
         timing.postGame = 1.0f;
         m_mode->setTiming(timing);
         qv::installBotControllers(*m_server);
-        m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", true,
+        if (!m_ownIsHostPlayer) {
+            ASSERT_NE(joinOther(L"Host", true), nullptr);
+        }
+        m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", m_ownIsHostPlayer,
             [this](const qv::GameSettingsRecord& record) {
                 return std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,
                     *m_systems->gameView, *m_systems->puzzleModel, nullptr, *m_systems->puzzleView,
@@ -84,7 +91,7 @@ protected:
     // The host's step, then the play state's frame as a player plays: the window's input, then the client.
     bool playUntil(const std::function<bool()>& done)
     {
-        return testsupport::pumpUntil({[this] { m_server->update(STEP); },
+        return testsupport::pumpUntil({[this] { m_server->update(STEP); }, [this] { stepOthers(); },
                                           [this] {
                                               m_systems->input->update(STEP);
                                               m_own->step();
@@ -149,6 +156,8 @@ protected:
         playSteps(2);
     }
     qv::ServerPlayer& hostPlayer() const { return *m_server->getHostPlayer(); }
+    // The local player on the host.
+    qv::ServerPlayer& ownPlayer() const { return *m_server->getPlayer(m_own->client->getLocalPlayer()->getId()); }
     // The bot's missile destroys the local player's city.
     void fall()
     {
@@ -157,8 +166,8 @@ protected:
             if (m_server->getPlayerAt(i)->isBot())
                 bot = m_server->getPlayerAt(i);
         ASSERT_NE(bot, nullptr);
-        hostPlayer().applyDamage(bot->getId(), 1000);
-        ASSERT_TRUE(hostPlayer().isDead());
+        ownPlayer().applyDamage(bot->getId(), 1000);
+        ASSERT_TRUE(ownPlayer().isDead());
     }
     // He falls, and his invitation to the challenge shows.
     void fallAndAwaitTheInvitation()
@@ -170,11 +179,14 @@ protected:
     void startWithABot()
     {
         m_mode->addBots(1, 0);
-        ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2; }));
+        ASSERT_TRUE(pumpUntil([&] { return m_own->client->getNumPlayers() == 2 + m_others.size(); }));
         ASSERT_NO_FATAL_FAILURE(askForTheRound());
     }
 
     float m_matchTime = 6.0f;
+    // Own plays from the host's own client, or joins another's game over the LAN.
+    bool m_ownIsHostPlayer = true;
+    bool m_singlePlayer = false;
     std::optional<float> m_autoRespawnTime;
     std::int32_t m_maxPlayers = qv::GameServer::MAX_PLAYERS;
     qv::PlayerProfile m_profile;
@@ -226,24 +238,27 @@ TEST_F(DeathmatchGameModeClientTest, TimerAutorespawnAndScoreBoardTables)
     EXPECT_FALSE(mode().isTimeUp());
     EXPECT_EQ(m_systems->starts("global/sfx/gui/TimeUp"), 0);
 
+    // "Back in" shows from ten seconds down, and above ten while no mission countdown tells the time.
     const struct {
         std::int32_t seconds;
+        std::int32_t missionCountdown;
         bool shown;
-    } autorespawn[] = {{11, false}, {10, true}, {0, true}, {-1, false}};
+    } autorespawn[] = {{11, -1, true}, {11, 8, false}, {10, 8, true}, {0, -1, true}, {-1, -1, false}};
     for (const auto& c : autorespawn) {
         SCOPED_TRACE(c.seconds);
         mode().getDPCHud()->hideRespawnTimer();
+        mode().getDPCHud()->updateMissionTimer(c.missionCountdown);
         NetworkMessage update(qv::msg::Game_DeathmatchAutorespawnTimerUpdate);
         update.writeInt32(c.seconds);
         mode().onAutorespawnTimerUpdate(update);
         EXPECT_EQ(respawn->isVisible(), c.shown);
     }
-    // While the camera slides the countdown stays hidden; the slide's end shows it in its place.
+    // The countdown stays with the camera's slides.
     mode().startCameraGameRoundOverSlide();
     NetworkMessage sliding(qv::msg::Game_DeathmatchAutorespawnTimerUpdate);
     sliding.writeInt32(10);
     mode().onAutorespawnTimerUpdate(sliding);
-    EXPECT_FALSE(respawn->isVisible());
+    EXPECT_TRUE(respawn->isVisible());
 
     const struct {
         float value;
@@ -485,9 +500,10 @@ TEST_F(DeathmatchShippedChallengeTest, AStartWithinThreeSecondsOfTheInvitationLe
     EXPECT_TRUE(mode().getDPCHud()->getChallenges()->isVisible());
     const tamsic::util::Timer& timer = *m_mode->getAutoRespawnTimer(own.getId());
     EXPECT_GE(timer.getRemaining(), countdown);
-    // "Back in" shows on the board as it comes down to the countdown.
-    ASSERT_TRUE(playUntil([&] { return respawn.isVisible(); }));
-    EXPECT_EQ(shownCount(), static_cast<int>(countdown));
+    // "Back in" shows on the board what is left: a whole mission's countdown and more.
+    EXPECT_TRUE(respawn.isVisible());
+    EXPECT_GE(shownCount(), static_cast<int>(countdown));
+    EXPECT_LE(shownCount(), static_cast<int>(std::ceil(timer.getRemaining())) + 1);
 
     // He plays the mission as his wait nears its end.
     playFor(timer.getRemaining() - 1.5f);
@@ -519,6 +535,330 @@ TEST_F(DeathmatchShippedChallengeTest, AStartWithinThreeSecondsOfTheInvitationLe
     EXPECT_NEAR(static_cast<float>(steps) * STEP, wait, 2.0f * STEP);
     EXPECT_EQ(modeErrors(), 0u);
 }
+
+// The shipped rules and missions with a match long enough for a fall at each second the invitation's
+// Start is offered, played from the host's own client of a single-player game or as a LAN joiner.
+class DeathmatchChallengeStartTest : public DeathmatchGameModeClientTest {
+protected:
+    // Start pressed at a second "Back in" shows, or (0) on the last frame that offers it, the one
+    // before "Back in 2" comes; the player's link holds his packets that long after the press.
+    struct StartPress {
+        std::int32_t backIn = 0;
+        float heldLink = 0.0f;
+        bool enters = true;
+    };
+
+    explicit DeathmatchChallengeStartTest(bool ownIsHostPlayer) : DeathmatchGameModeClientTest(600.0f)
+    {
+        m_ownIsHostPlayer = ownIsHostPlayer;
+        m_singlePlayer = ownIsHostPlayer;
+    }
+
+    // The seconds "Back in" was last told to show; -1 before any.
+    std::int32_t shownBackIn() const
+    {
+        const std::string prefix = "UpdateRespawnTimer ";
+        const auto calls = callsOf(*mode().getDPCHud()->getRespawnTimer());
+        const auto last = std::find_if(calls.rbegin(), calls.rend(), [&](const std::string& call) { return call.starts_with(prefix); });
+        return last == calls.rend() ? -1 : std::stoi(last->substr(prefix.size()));
+    }
+
+    // He falls, rests the pointer on the invitation's Start and presses it when the case says; then
+    // either he is on the challenge's board with the host's mission, or the invitation says in
+    // Start's place that it is too late and he comes back when his wait is over. The invitation never
+    // closes on nothing. Taken onto the board, he completes the mission and is back.
+    void pressStart(const StartPress& press)
+    {
+        SCOPED_TRACE("Back in " + std::to_string(press.backIn) + ", link held " + std::to_string(press.heldLink) + " s");
+        qv::ServerPlayer& own = ownPlayer();
+        ASSERT_TRUE(playUntil([&] {
+            return !own.isDead() && !m_mode->hasRespawnCountdown(own.getId()) && !mode().isRespawning()
+                && !mode().isRespawnPauseRunning() && !mode().isCameraSliding();
+        }));
+        ASSERT_NO_FATAL_FAILURE(fallAndAwaitTheInvitation());
+        const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
+        const tamsic::gui::GUI& challenges = *mode().getDPCHud()->getChallenges();
+        const platform::gui::PixelRect start = onScreen(howTo, elementOf(howTo, "start"));
+        const auto x = static_cast<std::int32_t>(start.centreX());
+        const auto y = static_cast<std::int32_t>(start.centreY());
+        platform::gfx::Window& window = *m_systems->render->getWindowHandle();
+        window.injectMouseMove(x, y);
+        playSteps(2);
+        testsupport::letButtonsStand(howTo.getMovieView());
+        const tamsic::util::Timer& wait = *m_mode->getAutoRespawnTimer(own.getId());
+        if (press.backIn > 0)
+            ASSERT_TRUE(playUntil([&] { return shownBackIn() == press.backIn; }));
+        else
+            ASSERT_TRUE(playUntil([&] {
+                return wait.getRemaining() <= static_cast<float>(DeathmatchGameModeClient::DPC_START_CLOSES_AT) + STEP;
+            }));
+        ASSERT_TRUE(shows(howTo, "start"));
+        const float left = wait.getRemaining();
+
+        window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
+        window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
+        m_systems->input->update(STEP);
+        // The host plays on while the link holds what his client sends and is sent.
+        int steps = 0;
+        for (; static_cast<float>(steps) * STEP < press.heldLink; ++steps) {
+            m_server->update(STEP);
+            stepOthers();
+        }
+        bool closedOnNothing = false;
+        ASSERT_TRUE(playUntil([&] {
+            ++steps;
+            closedOnNothing = closedOnNothing || (!howTo.isVisible() && own.isDead() && !own.isInDPC());
+            const bool onBoard = own.isInDPC() && !mode().isCameraSliding() && challenges.isVisible();
+            return onBoard || shows(howTo, "late") || !own.isDead();
+        }));
+        EXPECT_FALSE(closedOnNothing);
+        if (!press.enters) {
+            EXPECT_TRUE(shows(howTo, "late"));
+            EXPECT_FALSE(own.isInDPC());
+            ASSERT_TRUE(playUntil([&] {
+                ++steps;
+                EXPECT_TRUE(howTo.isVisible() || !own.isDead());
+                return !own.isDead();
+            }));
+            EXPECT_NEAR(static_cast<float>(steps) * STEP, left, 3.0f * STEP);
+            return;
+        }
+        ASSERT_TRUE(own.isInDPC());
+        // On the board "Back in" tells him he has a whole mission's countdown.
+        EXPECT_TRUE(mode().getDPCHud()->getRespawnTimer()->isVisible());
+        EXPECT_GE(shownBackIn(), static_cast<std::int32_t>(m_rules.getValue("DPCMissionCountdownTime", 0.0f)));
+        const qv::DPCMission* const mission = m_mode->getCurrentMission();
+        ASSERT_NE(mission, nullptr);
+        const auto calls = callsOf(challenges);
+        const auto shown = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& call) { return call.starts_with("SetDPCMission "); });
+        ASSERT_NE(shown, calls.rend());
+        EXPECT_TRUE(shown->starts_with("SetDPCMission " + std::to_string(mission->getMissionType()) + ", ")) << *shown;
+        m_mode->getCurrentMission()->onMissionComplete(own.getId());
+        ASSERT_TRUE(playUntil([&] { return !own.isDead(); }));
+    }
+};
+
+class DeathmatchChallengeStartOnTheHostTest : public DeathmatchChallengeStartTest {
+protected:
+    DeathmatchChallengeStartOnTheHostTest() : DeathmatchChallengeStartTest(true) {}
+};
+
+class DeathmatchChallengeStartOverTheLanTest : public DeathmatchChallengeStartTest {
+protected:
+    DeathmatchChallengeStartOverTheLanTest() : DeathmatchChallengeStartTest(false) {}
+};
+
+// In a solo brawl the invitation's Start, pressed at any second it is offered down to its last frame,
+// takes the player onto the challenge's board with its mission.
+TEST_F(DeathmatchChallengeStartOnTheHostTest, EachOfferedStartEntersTheChallenge)
+{
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    for (const std::int32_t backIn : {6, 5, 4, 3, 0})
+        ASSERT_NO_FATAL_FAILURE(pressStart({.backIn = backIn}));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+// A player who joined another's game over the LAN: each offered Start enters as on the host. When his
+// link holds his packets a while, a Start that reaches the host with a second of his wait left still
+// enters, and one that reaches it later is refused by the host and says so in the invitation.
+TEST_F(DeathmatchChallengeStartOverTheLanTest, EachOfferedStartEntersOrIsRefusedWithItsLine)
+{
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    const StartPress presses[] = {{.backIn = 6}, {.backIn = 5}, {.backIn = 4}, {.backIn = 3}, {.backIn = 0},
+        {.backIn = 6, .heldLink = 2.5f}, {.backIn = 3, .heldLink = 2.5f, .enters = false},
+        {.backIn = 0, .heldLink = 1.5f, .enters = false}};
+    for (const StartPress& press : presses)
+        ASSERT_NO_FATAL_FAILURE(pressStart(press));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+// From his fall to his respawn a player always sees how long he has, and only counts the host gave:
+// "Back in" on the camera's flight out to the invitation, beside it, on the flight onto the
+// challenge's board and on the board with the lengthened wait above ten seconds; once another's
+// completion holds his wait, the mission's countdown, which shows nothing before its first count; the
+// held "Back in" again between that mission and the next, and down to his respawn.
+TEST_F(DeathmatchShippedChallengeTest, FromHisFallToHisRespawnAPlayerSeesHowLongHeHas)
+{
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    qv::ServerPlayer& own = hostPlayer();
+    const qv::DPCHud& hud = *mode().getDPCHud();
+    const tamsic::gui::GUI& respawn = *hud.getRespawnTimer();
+    const tamsic::gui::GUI& missionTimer = *hud.getMissionTimer();
+    const auto lastCall = [](const tamsic::gui::GUI& movie, const std::string& method) {
+        const auto calls = callsOf(movie);
+        const auto last = std::find_if(calls.rbegin(), calls.rend(), [&](const std::string& call) { return call.starts_with(method + " "); });
+        return last == calls.rend() ? std::string() : *last;
+    };
+    // What the screen tells him of his time this frame, checked against the host, whose news takes a
+    // step or two to arrive.
+    std::string fault;
+    std::set<std::string> seen;
+    int sinceHostCountdown = 100;
+    const auto look = [&] {
+        const qv::DPCMission* const running = m_mode->getCurrentMission();
+        sinceHostCountdown = running != nullptr && running->getRemaining() >= 0.0f ? 0 : sinceHostCountdown + 1;
+        if (!fault.empty() || !own.isDead())
+            return;
+        const tamsic::util::Timer* const wait = m_mode->getAutoRespawnTimer(own.getId());
+        const std::string backIn = lastCall(respawn, "UpdateRespawnTimer");
+        const std::string mission = lastCall(missionTimer, "UpdateDPCTimer");
+        if (respawn.isVisible()) {
+            const auto told = static_cast<float>(std::stoi(backIn.substr(backIn.find(' ') + 1)));
+            if (std::abs(told - std::ceil(wait->getRemaining())) > 1.0f)
+                fault = backIn + " with " + std::to_string(wait->getRemaining()) + " s left";
+            seen.insert(mode().isCameraSliding() ? "Back in, sliding" : told > 10.0f ? "Back in above ten" : "Back in");
+        } else if (shows(missionTimer, "seconds")) {
+            if (mission.empty() || sinceHostCountdown > 3)
+                fault = "a mission countdown " + mission + " without one on the host";
+            seen.insert("mission countdown");
+        } else {
+            fault = "no countdown";
+        }
+    };
+    const auto watch = [&](const std::function<bool()>& done) {
+        return playUntil([&] {
+            look();
+            return done();
+        });
+    };
+
+    ASSERT_NO_FATAL_FAILURE(fall());
+    ASSERT_TRUE(playUntil([&] { return !lastCall(respawn, "UpdateRespawnTimer").empty() && respawn.isVisible(); }));
+    const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
+    ASSERT_TRUE(watch([&] { return howTo.isVisible(); }));
+    clickAt(howTo, onScreen(howTo, elementOf(howTo, "start")));
+    ASSERT_TRUE(watch([&] { return own.isInDPC() && !mode().isCameraSliding() && hud.getChallenges()->isVisible(); }));
+
+    // The bot falls and completes the mission: his wait is held for the next one.
+    qv::ServerPlayer* bot = nullptr;
+    for (std::size_t i = 0; i < m_server->getNumPlayers(); ++i)
+        if (m_server->getPlayerAt(i)->isBot())
+            bot = m_server->getPlayerAt(i);
+    ASSERT_NE(bot, nullptr);
+    bot->applyDamage(own.getId(), 1000);
+    m_mode->enterDPC(*bot);
+    ASSERT_TRUE(bot->isInDPC());
+    m_mode->getCurrentMission()->onMissionComplete(bot->getId());
+    const tamsic::util::Timer& wait = *m_mode->getAutoRespawnTimer(own.getId());
+    ASSERT_TRUE(watch([&] { return wait.isPaused(); }));
+    ASSERT_TRUE(watch([&] { return !wait.isPaused(); }));
+    ASSERT_TRUE(watch([&] { return !own.isDead(); }));
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(seen, (std::set<std::string>{"Back in, sliding", "Back in above ten", "Back in", "mission countdown"}));
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+// A solo brawl with the shipped rules and missions, long enough for many falls; the bot holds its fire,
+// so the player falls only when the test makes him.
+class DeathmatchChallengeCompletionTest : public DeathmatchGameModeClientTest,
+                                          public ::testing::WithParamInterface<std::uint32_t> {
+protected:
+    DeathmatchChallengeCompletionTest() : DeathmatchGameModeClientTest(300.0f) { m_singlePlayer = true; }
+
+    // One fall: the mission he got and whether he completed it before his respawn.
+    struct Fall {
+        std::int32_t type = 0;
+        std::int32_t value = 0;
+        bool completed = false;
+        float seconds = 0.0f;
+    };
+
+    // He falls, presses Start as soon as it can be taken, and on the challenge's board plays the
+    // mission as the quick player does: each slide takes him the hand's time, and he blows up what
+    // the slides brought together, until he is back.
+    Fall playOneFall()
+    {
+        constexpr float HAND_SECONDS = 0.3f;
+        qv::ServerPlayer& own = ownPlayer();
+        Fall fall;
+        EXPECT_TRUE(playUntil([&] {
+            return !own.isDead() && !m_mode->hasRespawnCountdown(own.getId()) && !mode().isRespawning()
+                && !mode().isRespawnPauseRunning() && !mode().isCameraSliding();
+        }));
+        this->fall();
+        const tamsic::gui::GUI& howTo = *mode().getHowToMovie();
+        EXPECT_TRUE(playUntil([&] { return howTo.isVisible(); }));
+        clickAt(howTo, onScreen(howTo, elementOf(howTo, "start")));
+        qv::PuzzleModel& model = *m_systems->puzzleModel;
+        EXPECT_TRUE(playUntil([&] { return !own.isDead() || (own.isInDPC() && !mode().isCameraSliding() && boardPlayable(model)); }));
+        const qv::DPCMission* const mission = m_mode->getCurrentMission();
+        if (!own.isDead() || mission == nullptr)
+            return fall;
+        MissionView view{.type = mission->getMissionType(), .value = mission->getValue(), .kind = mission->getResourceType()};
+        fall.type = view.type;
+        fall.value = view.value;
+        tamsic::util::Connection explosions = own.combosExploded.connect(
+            [&view](qv::ServerPlayer&, const qv::DPCMission::ComboList& combos, std::int32_t chainStep) {
+                if (chainStep != 0)
+                    return;
+                for (const qv::BoardCombo& combo : combos)
+                    (combo.lines.empty() ? view.plainComboSeen : view.lineComboSeen) = true;
+                view.inARow = static_cast<std::int32_t>(combos.size()) >= view.value ? view.inARow + 1 : 0;
+            });
+        int steps = 0;
+        const auto play = [&](const std::function<bool()>& done) {
+            return playUntil([&] {
+                ++steps;
+                return done() || !own.isDead();
+            });
+        };
+        const auto wait = [&](float seconds) {
+            int left = static_cast<int>(seconds / STEP);
+            play([&] { return --left <= 0; });
+        };
+        while (own.isDead()) {
+            const auto board = model.getBoard();
+            const auto plan = board ? planMove(*board, view) : std::nullopt;
+            for (const testsupport::LineSlide& slide : plan.value_or(std::vector<testsupport::LineSlide>{{true, 0, 1}})) {
+                wait(HAND_SECONDS);
+                if (!own.isDead() || !playSlide(model, slide, play))
+                    break;
+            }
+            if (!own.isDead())
+                break;
+            if (board && board->hasCombo()) {
+                model.explode();
+                play([&] { return boardPlayable(model); });
+            }
+        }
+        explosions.release();
+        fall.seconds = static_cast<float>(steps) * STEP;
+        fall.completed = own.getResource(qv::ResourceKind::Attack) >= m_rules.getValue("DeathmatchDPCMinResources", 0);
+        return fall;
+    }
+};
+
+// A quick player earns the challenge's award with the shipped rules and missions: falling four times in
+// a round seeded by the case (its board and its missions), pressing Start as soon as it can be taken and
+// playing each mission on the challenge's board with one or two slides a move, he completes at least
+// one of them before his respawn.
+TEST_P(DeathmatchChallengeCompletionTest, AQuickPlayerCompletesAShippedMissionBeforeHisRespawn)
+{
+    constexpr int FALLS = 4;
+    m_mode->setSeedClock([] { return GetParam(); });
+    tamsic::util::seedCRandom(GetParam());
+    startWithABot();
+    ASSERT_TRUE(playUntil([&] { return mode().isRoundLive() && m_mode->isRoundRunning(); }));
+    for (std::size_t i = 0; i < m_server->getNumPlayers(); ++i)
+        if (auto* const bot = dynamic_cast<qv::BotServerPlayer*>(m_server->getPlayerAt(i)))
+            bot->setFiringEnabled(false);
+    int completed = 0;
+    for (int i = 0; i < FALLS; ++i) {
+        const Fall fall = playOneFall();
+        ASSERT_FALSE(HasFatalFailure());
+        completed += fall.completed ? 1 : 0;
+        std::printf("fall %d: %s %d %s after %.1f s on the board\n", i + 1, qv::dpcMissionTypeName(fall.type), fall.value,
+            fall.completed ? "completed" : "not completed", static_cast<double>(fall.seconds));
+    }
+    std::printf("completed %d of %d\n", completed, FALLS);
+    EXPECT_GE(completed, 1);
+    EXPECT_EQ(modeErrors(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, DeathmatchChallengeCompletionTest, ::testing::Values(20261218u, 86u, 87u, 4000000u, 1234u));
 
 // A respawn that comes while the camera slides onto the challenge's board leaves the player at the
 // overview over his own board, done with the respawn: no slide is left to make and none is waited
@@ -645,3 +985,4 @@ TEST(DefaultGameModeClientRecords, TheResultsShowTheBrokenRecordsShuffledAndFill
 
 } // namespace
 } // namespace clientmodetest
+

@@ -252,28 +252,56 @@ TEST_F(DPCHudTest, TheDoneBannerShowsWithTheMissionItFinishedAndGoesWithTheNext)
     expectCallsAccepted();
 }
 
-TEST_F(DPCHudTest, TheRespawnTimerIsDueFromTenSecondsDown)
+// Of the two countdowns the one that tells the player how long he has shows: "Back in" from ten
+// seconds down, and above ten while no mission countdown runs; the mission's countdown beside the
+// challenge's panel while "Back in" does not show, with nothing in it before its first count.
+TEST_F(DPCHudTest, TheCountdownThatTellsThePlayersTimeShows)
 {
+    const platform::gui::MovieView& mission = m_hud->getMissionTimer()->getMovieView();
+    const auto& elements = mission.definition().data().elements;
+    const auto count = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.id == "seconds"; });
+    ASSERT_NE(count, elements.end());
+    const auto missionCountShown = [&] {
+        return m_hud->getMissionTimer()->isVisible() && mission.isShown(static_cast<std::size_t>(count - elements.begin()));
+    };
     const struct {
-        std::int32_t seconds;
-        bool due;
-    } cases[] = {{-1, false}, {11, false}, {10, true}, {0, true}};
-    for (const auto& c : cases) {
-        m_hud->hideAll();
-        m_hud->showChallenges();
-        clearCalls();
-        m_hud->updateRespawnTimer(c.seconds);
-        EXPECT_EQ(movieCalls(m_hud->getRespawnTimer()), (Calls{"UpdateRespawnTimer(" + std::to_string(c.seconds) + ")"}));
-        EXPECT_EQ(m_hud->getMissionTimer()->isVisible(), !c.due) << c.seconds;
-        EXPECT_TRUE(m_hud->getChallenges()->isVisible());
-        m_hud->showRespawnTimerAt(DPCHud::TimerPlace::High);
-        EXPECT_EQ(m_hud->getRespawnTimer()->isVisible(), c.due) << c.seconds;
-        EXPECT_NEAR(m_hud->getRespawnTimer()->getPosition().second, 0.72f, 1e-3f);
-    }
-    m_hud->hideRespawnTimer();
-    EXPECT_FALSE(m_hud->getRespawnTimer()->isVisible());
+        const char* what;
+        std::function<void()> event;
+        bool backIn;
+        bool missionCount;
+    } steps[] = {
+        {"a mission on the board, no count yet", [&] { m_hud->setMission(3, 4, 6); }, false, false},
+        {"a wait longer than ten seconds", [&] { m_hud->updateRespawnTimer(13); }, true, false},
+        {"another's completion starts the mission's countdown and holds the wait",
+         [&] {
+             m_hud->updateMissionTimer(10);
+             m_hud->updateRespawnTimer(11);
+         },
+         false, true},
+        {"the countdown runs", [&] { m_hud->updateMissionTimer(9); }, false, true},
+        {"the mission ends", [&] { m_hud->missionEnded(); }, true, false},
+        {"the next mission", [&] { m_hud->setMission(1, 2, 6); }, true, false},
+        {"ten seconds left", [&] { m_hud->updateRespawnTimer(10); }, true, false},
+        {"a completion's countdown under ten", [&] { m_hud->updateMissionTimer(10); }, true, false},
+        {"the wait hidden", [&] { m_hud->hideRespawnTimer(); }, false, true},
+        {"shown again", [&] { m_hud->showRespawnTimerAt(DPCHud::TimerPlace::High); }, true, false},
+        {"no wait any more", [&] { m_hud->updateRespawnTimer(-1); }, false, true},
+    };
+    m_hud->showChallenges();
     m_hud->showRespawnTimer();
-    EXPECT_TRUE(m_hud->getRespawnTimer()->isVisible());
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.event();
+        EXPECT_EQ(m_hud->getRespawnTimer()->isVisible(), step.backIn);
+        EXPECT_EQ(missionCountShown(), step.missionCount);
+        EXPECT_TRUE(m_hud->getChallenges()->isVisible());
+    }
+    EXPECT_NEAR(m_hud->getRespawnTimer()->getPosition().second, 0.72f, 1e-3f);
+    m_hud->hideAll();
+    for (tamsic::gui::GUI* movie : {m_hud->getChallenges(), m_hud->getMissionTimer(), m_hud->getRespawnTimer()})
+        EXPECT_FALSE(movie->isVisible());
+    m_hud->updateRespawnTimer(5);
+    EXPECT_FALSE(m_hud->getRespawnTimer()->isVisible());
     expectCallsAccepted();
 }
 

@@ -274,6 +274,10 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     dm.other.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
     dm.match.pumpFor(30);
     EXPECT_EQ(count(dm.own, "Game_DPChallengeStartedClient"), 1u);
+    // Each is answered once: the living player's refusal, the dead one's entry; the repeats get nothing.
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeEntryRefused"), 1u);
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeStartedClient"), 1u);
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeEntryRefused"), 0u);
     EXPECT_EQ(mission->getNumParticipants(), 1);
     // The living player's refusal and the first of the repeated answer; the second is counted against
     // the same connection within its second.
@@ -328,9 +332,11 @@ TEST(DeathmatchGameModeServerTest, AnEntryTooLateForTheChallengeBeforeTheRespawn
             EXPECT_EQ(player->getResource(kind), 0) << qv::toWire(kind);
         EXPECT_EQ(respawnsOf(dm.other, player->getId()), 1u);
     }
-    // Only the entry that counted was told to the others.
+    // Only the entry that counted was told, to everybody; the one refused was told so, alone.
     EXPECT_EQ(count(dm.own, "Game_DPChallengeStartedClient"), 1u);
-    EXPECT_EQ(count(dm.other, "Game_DPChallengeStartedClient"), 0u);
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeStartedClient"), 1u);
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeEntryRefused"), 1u);
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeEntryRefused"), 0u);
 }
 
 // A human enters the challenge late in his wait: whatever is left, he gets a mission's countdown and a
@@ -339,7 +345,7 @@ TEST(DeathmatchGameModeServerTest, AnEntryTooLateForTheChallengeBeforeTheRespawn
 TEST(DeathmatchGameModeServerTest, AHumanEnteringTheChallengeKeepsAMissionsCountdownAndASecondToWait)
 {
     // The way onto the board, then the shipped mission countdown and a second.
-    constexpr float LEAST = qv::DPC_WAY_ONTO_BOARD + 10.0f + 1.0f;
+    constexpr float LEAST = qv::DPC_WAY_ONTO_BOARD + 10.0f + qv::DPC_MISSION_SPARE;
     const struct {
         const char* who;
         float respawnTime;
@@ -577,7 +583,7 @@ TEST(DeathmatchGameModeServerTest, APlayerEnteringTheChallengeAfterACompletionWa
     ASSERT_TRUE(scene.dm.enterDPC(scene.dm.other, scene.dm.b));
     // Held as those in the challenge at the completion are: shortened by the countdown and a second.
     EXPECT_TRUE(scene.timer->isPaused());
-    EXPECT_NEAR(scene.timer->getRemaining(), before - 11.0f, 0.5f);
+    EXPECT_NEAR(scene.timer->getRemaining(), before - 10.0f - qv::DPC_MISSION_SPARE, 0.5f);
     const float held = scene.timer->getRemaining();
 
     // The completed mission's countdown runs out and the next one comes: he takes part, his timer runs.

@@ -515,6 +515,9 @@ void walkTheRound(Walk& walk, Client& own, Client& other, Client& third)
     ASSERT_TRUE(walk.pumpUntil([&] { return other.last("Game_DPChallengeStarted") != nullptr; }));
     other.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
     ASSERT_TRUE(walk.advanceUntil(10.0f, [&] { return b->isInDPC() && mode.getCurrentMission() != nullptr; }));
+    // A living player's entry is refused.
+    own.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
+    ASSERT_TRUE(walk.pumpUntil([&] { return own.last("Game_DPChallengeEntryRefused") != nullptr; }));
     mode.getCurrentMission()->onMissionComplete(b->getId());
     ASSERT_TRUE(walk.advanceUntil(10.0f, [&] { return !b->isDead(); }));
 
