@@ -12,6 +12,7 @@
 #include "platform/os/Clock.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace tamsic::session {
 
@@ -34,6 +35,14 @@ constexpr std::int32_t JOIN_CONNECTIONS = MAX_SESSION_PLAYERS + 1;
 bool isLoopback(const std::string& host)
 {
     return host.rfind("127.", 0) == 0;
+}
+
+// A connection as the log limiter's count lines name it.
+std::wstring connectionName(const NetworkAddress& address)
+{
+    std::wostringstream name;
+    name << address;
+    return name.str();
 }
 
 } // namespace
@@ -61,6 +70,21 @@ Session::MessageHandler Session::route(const network::NetworkPeer& peer, void (S
     return [this, owner = &peer, handler](const NetworkMessage& message) {
         if (m_peer.get() == owner)
             (this->*handler)(message);
+    };
+}
+
+Session::MessageHandler Session::routeCounted(
+    const network::NetworkPeer& peer, void (Session::*handler)(const NetworkMessage&))
+{
+    // Only what a connection sends at will counts: the transport's events (the host's own dialling of
+    // the facilitator, a connection's loss, which comes once) are not its doing.
+    return [this, routed = route(peer, handler)](const NetworkMessage& message) {
+        if (!m_logLimiter) {
+            routed(message);
+            return;
+        }
+        const auto scope = m_logLimiter->scope(connectionName(message.getSender()));
+        routed(message);
     };
 }
 
@@ -95,11 +119,11 @@ bool Session::create(const HostSettings& settings)
     }
 
     auto peer = std::make_shared<network::NetworkPeer>(platform::os::clockMilliseconds());
-    peer->addMessageHandler(msg::Session_PlayerJoinRequest, route(*peer, &Session::onPlayerJoinRequest));
-    peer->addMessageHandler(msg::Session_PlayerLeaveRequest, route(*peer, &Session::onPlayerLeaveRequest));
+    peer->addMessageHandler(msg::Session_PlayerJoinRequest, routeCounted(*peer, &Session::onPlayerJoinRequest));
+    peer->addMessageHandler(msg::Session_PlayerLeaveRequest, routeCounted(*peer, &Session::onPlayerLeaveRequest));
     peer->addMessageHandler(network::msg::ConnectionLost, route(*peer, &Session::onConnectionLost));
-    peer->addMessageHandler(msg::Session_GameStartRequest, route(*peer, &Session::onGameStartRequest));
-    peer->addMessageHandler(msg::Session_GameMessage, route(*peer, &Session::onGameMessage));
+    peer->addMessageHandler(msg::Session_GameStartRequest, routeCounted(*peer, &Session::onGameStartRequest));
+    peer->addMessageHandler(msg::Session_GameMessage, routeCounted(*peer, &Session::onGameMessage));
     peer->addMessageHandler(network::msg::ConnectionRequestAccepted, route(*peer, &Session::onFacilitatorConnected));
     peer->addMessageHandler(network::msg::ConnectionRequestFailed, route(*peer, &Session::onFacilitatorConnectionFailed));
     if (!peer->initialize(settings.maxPlayers + 1, settings.port, settings.password))
@@ -114,6 +138,7 @@ bool Session::create(const HostSettings& settings)
     m_peer = peer;
     m_hostAddress = m_peer->getInternalAddress();
     m_acceptingPlayers = true;
+    m_logLimiter = std::make_unique<LogLimiter>(settings.logClock);
     updatePongMessage();
     m_pongRefreshTimer.start();
     return true;
@@ -207,6 +232,8 @@ void Session::update(float seconds)
         peer->advanceTime(time);
         peer->update();
     }
+    if (m_logLimiter)
+        m_logLimiter->flushDue();
     if (m_isHost && m_pongRefreshTimer.isRunning()) {
         m_pongRefreshTimer.update(seconds);
         if (m_pongRefreshTimer.isFinished()) {
@@ -258,6 +285,8 @@ void Session::broadcastPlayerLeft(const NetworkAddress& address)
 
 void Session::dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection)
 {
+    // A player leaves once: what his going makes the owner log is not his connection's doing.
+    const auto once = LogLimiter::unattributed();
     if (m_hostPlayer == player)
         m_hostPlayer.reset();
     playerLeft.emit(player, lostConnection);
@@ -305,13 +334,17 @@ void Session::onConnectionLost(const NetworkMessage& message)
     log(LogLevel::Error, L"Session::onConnectionLost() - reason: ", reason);
 
     if (m_isHost) {
-        const auto player = findPlayerByAddress(sender);
-        if (!player)
-            return; // a refused joiner: nothing of the session changes
-        log(LogLevel::Error, L"Session::onConnectionLost() - Lost connection to player: ", *player);
-        dropPlayer(player, 1);
-        broadcastPlayerLeft(sender);
-        updatePongMessage();
+        m_refusedConnections.erase(sender);
+        if (const auto player = findPlayerByAddress(sender)) {
+            log(LogLevel::Error, L"Session::onConnectionLost() - Lost connection to player: ", *player);
+            dropPlayer(player, 1);
+            broadcastPlayerLeft(sender);
+            updatePongMessage();
+        }
+        // A refused joiner changes nothing of the session; for any connection, what is still counted
+        // against it is logged.
+        if (m_logLimiter)
+            m_logLimiter->release(connectionName(sender));
         return;
     }
     if (sender != m_hostAddress) {
@@ -438,6 +471,8 @@ void Session::reset()
     m_propertiesCallback = nullptr;
     m_botCount = 0;
     m_pongRefreshTimer.reset(PONG_REFRESH_SECONDS);
+    m_refusedConnections.clear();
+    m_logLimiter.reset();
 }
 
 std::shared_ptr<SessionPlayer> Session::findPlayerByAddress(const NetworkAddress& address) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LogLimiter.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Timer.h"
 #include "engine/network/NetworkAddress.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,10 @@ struct PlayerRecord;
 // The lobby layer of one game, one object on each side. The host creates it and admits players;
 // each client (the host's own one included, over loopback) joins it and mirrors the player list.
 // Every game message travels wrapped in a session message. Used for one game only: after it has
-// closed and reset, owners make a new session for the next game.
+// closed and reset, owners make a new session for the next game. A host answers one join request of
+// each connection (a refused connection's later requests are dropped unanswered), and what a
+// connection's session messages make it log counts against that connection in the host's log limiter:
+// no connection, a player or not, can make the host log or answer without bound.
 class Session {
 public:
     using MessageHandler = std::function<void(const network::NetworkMessage&)>;
@@ -68,6 +73,8 @@ public:
         bool connectToAllPlayers = false;
         // The master server's punch-through facilitator; 0: none.
         std::int32_t facilitatorPort = 0;
+        // The clock of the log limiter's seconds; the system's monotonic clock when empty.
+        util::LogLimiter::Clock logClock{};
     };
 
     // What a client joins a host's session with.
@@ -135,6 +142,9 @@ public:
 
 private:
     MessageHandler route(const network::NetworkPeer& peer, void (Session::*handler)(const network::NetworkMessage&));
+    // Host: route, with what the message makes the session log counted against its sender's connection.
+    MessageHandler routeCounted(
+        const network::NetworkPeer& peer, void (Session::*handler)(const network::NetworkMessage&));
     void retirePeer();
     std::shared_ptr<SessionPlayer> makePlayer(const PlayerRecord& record);
     void removeFromList(const std::shared_ptr<SessionPlayer>& player);
@@ -214,6 +224,10 @@ private:
     bool m_facilitatorFailureReported = false;
     std::int32_t m_botCount = 0;
     util::Timer m_pongRefreshTimer;
+    // Host: the connections that were refused and are still open; each is answered once.
+    std::set<network::NetworkAddress> m_refusedConnections;
+    // Host: what each connection makes the session log, a line of each reason a second.
+    std::unique_ptr<util::LogLimiter> m_logLimiter;
 };
 
 } // namespace tamsic::session

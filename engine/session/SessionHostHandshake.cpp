@@ -7,8 +7,9 @@
 #include "engine/session/SessionMessageIds.h"
 
 // The host side of the join handshake, one function per state of a connection that asks to join: its
-// request read, the request checked, and then refused (the connection stays open and holds nothing) or
-// admitted (a player of the session, told of the others, and the others told of it).
+// request read, the request checked, and then refused (the connection stays open and holds only the
+// note that it was refused) or admitted (a player of the session, told of the others, and the others
+// told of it). A connection is answered once: its later requests are dropped with a line.
 
 namespace tamsic::session {
 
@@ -34,6 +35,13 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
         log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - refused, ", sender, L" has already joined");
         return;
     }
+    // A refused client closes its connection: asking again, it would have the host answer without bound.
+    if (m_refusedConnections.count(sender) != 0) {
+        log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - dropped, ", sender, L" was refused already");
+        return;
+    }
+    // A connection's request is checked once, so the lines of its check are not counted against it.
+    const auto once = LogLimiter::unattributed();
 
     const bool nameValid = isValidPlayerName(request.name);
     std::wstring name = request.name;
@@ -96,6 +104,7 @@ void Session::refuseJoin(const NetworkAddress& sender, JoinResult result)
     JoinResponse response;
     response.result = result;
     // The connection stays open; the refused client closes it.
+    m_refusedConnections.insert(sender);
     send(sender, response.toMessage(), SEND_MODE);
 }
 

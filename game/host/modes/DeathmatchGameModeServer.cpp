@@ -198,6 +198,13 @@ void DeathmatchGameModeServer::onPlayerJoinedInPostGame(ServerPlayer& player)
     DefaultGameModeServer::onPlayerJoinedInPostGame(player);
 }
 
+void DeathmatchGameModeServer::removePlayer(ServerPlayer& player)
+{
+    DefaultGameModeServer::removePlayer(player);
+    // One who takes his id later was not in the round.
+    m_suddenDeathReportsDue.erase(player.getId());
+}
+
 void DeathmatchGameModeServer::onPlayerReadyChanged(ServerPlayer& player)
 {
     if (m_matchEnded || (m_matchTimer.isRunning() && m_matchTimer.getRemaining() <= LAST_JOIN_TIME))
@@ -228,6 +235,7 @@ void DeathmatchGameModeServer::onRoundStarted()
 {
     DefaultGameModeServer::onRoundStarted();
     m_matchEnded = false;
+    m_suddenDeathReportsDue.clear();
     for (const ServerPlayer* player : players())
         m_kills[player->getId()] = 0;
     broadcastKillCounts();
@@ -251,6 +259,7 @@ void DeathmatchGameModeServer::onRoundEnded()
     m_respawnCountdowns.clear();
     m_protectionTimers.clear();
     m_kills.clear();
+    m_suddenDeathReportsDue.clear();
     // Left running, they would respawn players in the next game.
     m_autoRespawnTimers.clear();
     openDPC();
@@ -407,6 +416,9 @@ void DeathmatchGameModeServer::updateSuddenDeathStart(float dt)
             for (ServerPlayer* player : players()) {
                 if ((player->getStateFlags() & PLAYER_STATE_IN_ROUND) == 0)
                     continue;
+                // His client shows the passage into sudden death and reports its end.
+                if (!player->isBot())
+                    m_suddenDeathReportsDue.insert(player->getId());
                 player->setInDPC(false);
                 // Every client of the round fills its board afresh as the sudden-death graphics switch.
                 player->expectBoardFill();
@@ -442,6 +454,11 @@ void DeathmatchGameModeServer::onSuddenDeathStartedClient(ServerPlayer& player)
 {
     if (!isRoundRunning())
         return;
+    if (m_suddenDeathReportsDue.erase(player.getId()) == 0) {
+        log(LogLevel::Warning, "DeathmatchGameModeServer::onSuddenDeathStartedClient() - dropped, no report due: ",
+            player.getName());
+        return;
+    }
     if (player.isInSuddenDeath())
         startSuddenDeathPlayer(player);
     player.setBoardLock(false, 0);

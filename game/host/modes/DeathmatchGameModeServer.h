@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace qv {
@@ -20,7 +21,11 @@ class DeathmatchGameModeStats;
 // once he is on its board is given that much, so that he can play a mission there (bots keep their
 // own timing). A completion holds the others in the challenge until the next mission exists (their
 // countdown shortened by the wait); a player who stays out of the challenge keeps his countdown.
-// When the match timer runs out the most kills win; a tie goes to sudden death among the tied.
+// When the match timer runs out the most kills win; a tie goes to sudden death among the tied. Each
+// client of the round reports sudden death once, as its screen's passage into it ends: the tied player
+// is then set against the others and every reporter's board is freed. Only that first report of each
+// sudden death counts; any other is dropped with a line, since a report would free a board the host
+// locked (a respawn's countdown, the match's end) and set a player's foes again.
 class DeathmatchGameModeServer : public DefaultGameModeServer {
 public:
     // The bots' AI settings of every difficulty.
@@ -64,6 +69,7 @@ public:
     void onPlayerJoinedInGame(ServerPlayer& player) override;
     void onPlayerJoinedInRoundRecord(ServerPlayer& player) override;
     void onPlayerJoinedInPostGame(ServerPlayer& player) override;
+    void removePlayer(ServerPlayer& player) override;
     void onPlayerKilled(ServerPlayer& player) override;
     void onPlayerDamaged(std::uint8_t attackerId, std::uint8_t targetId, std::int32_t healthDamage,
         std::int32_t health, std::int32_t shieldDamage, std::int32_t shield) override;
@@ -124,6 +130,8 @@ private:
     tamsic::util::Timer m_endOfMatchTimer{MATCH_END_DELAY};
     tamsic::util::Timer m_targetableTimer{TARGETABLE_DELAY};
     std::map<std::uint8_t, std::int32_t> m_kills;
+    // The humans of the round whose report of the sudden death under way has not come yet.
+    std::set<std::uint8_t> m_suddenDeathReportsDue;
     std::map<std::uint8_t, tamsic::util::Timer> m_respawnCountdowns;
     std::map<std::uint8_t, tamsic::util::Timer> m_protectionTimers;
     float m_respawnInvincibilityTime;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/LogFile.h"
+#include "engine/core/LogLimiter.h"
 #include "engine/network/HashString.h"
 #include "engine/network/NetworkPeer.h"
 #include "engine/session/JoinRequest.h"
@@ -26,6 +27,8 @@
 using namespace tamsic::session;
 using namespace sessiontest;
 using tamsic::util::ConnectionList;
+using tamsic::util::LogLevel;
+using tamsic::util::LogLimiter;
 using tamsic::network::NetworkAddress;
 using tamsic::network::NetworkMessage;
 using tamsic::network::NetworkPeer;
@@ -65,9 +68,11 @@ struct Peer {
 
 // A host and its clients; the host leaves first when the game ends.
 struct Game {
-    explicit Game(std::int32_t maxPlayers = 6, std::uint32_t version = VERSION) : host(version)
+    explicit Game(std::int32_t maxPlayers = 6, std::uint32_t version = VERSION, LogLimiter::Clock logClock = {})
+        : host(version)
     {
-        created = host.session.create({.sessionName = L"Game", .maxPlayers = maxPlayers});
+        created = host.session.create(
+            {.sessionName = L"Game", .maxPlayers = maxPlayers, .logClock = std::move(logClock)});
         port = host.session.getLocalAddress().port;
     }
 
@@ -377,8 +382,20 @@ TEST(SessionHandshake, RefusedConnectionsAreReportedAsJoinFailures)
     second.close(all);
 }
 
+// A game message as a client wraps it.
+NetworkMessage gameMessage(const wchar_t* text)
+{
+    NetworkMessage inner(TO_HOST);
+    inner.writeWString(text);
+    NetworkMessage wrapper(msg::Session_GameMessage);
+    wrapper.writeInt32(static_cast<std::int32_t>(TO_HOST));
+    wrapper.writeBytes(inner.getData(), inner.getDataSize(), tamsic::network::LengthPrefix::Int32);
+    return wrapper;
+}
+
 // A host, a raw client that speaks the session's messages by hand and a stranger that never asks to
-// join, both connected before the test starts.
+// join, both connected before the test starts. The host's log limiter counts its seconds on the test's
+// clock, which stands still unless the test moves it.
 class SessionHostRawRequests : public ::testing::Test {
 protected:
     void SetUp() override
@@ -407,7 +424,31 @@ protected:
 
     Session& host() { return m_game.host.session; }
 
-    Game m_game;
+    // The clients send a join request cut short after what they sent before, and the host handles
+    // them: it logs a line for each such request (the first of its kind from each client), so once
+    // those lines are there, everything the clients sent before has been handled.
+    void handleAllFrom(const std::vector<RawClient*>& clients, const testsupport::LogCapture& log)
+    {
+        const std::size_t before = log.count(LogLevel::Warning, L"malformed join request");
+        for (RawClient* const client : clients) {
+            NetworkMessage truncated(msg::Session_PlayerJoinRequest);
+            truncated.writeInt32(4);
+            client->send(truncated);
+        }
+        ASSERT_TRUE(pumpUntil(m_all, [&] {
+            return log.count(LogLevel::Warning, L"malformed join request") == before + clients.size();
+        }));
+    }
+
+    // The host's clock moves on by a second of its log limiter's, and the host takes a step.
+    void nextLogSecond()
+    {
+        m_logTime += LogLimiter::INTERVAL_MILLISECONDS;
+        host().update(STEP);
+    }
+
+    std::uint32_t m_logTime = 0;
+    Game m_game{6, VERSION, [this] { return m_logTime; }};
     RawClient m_raw{m_game.port};
     RawClient m_stranger{m_game.port};
     const std::vector<std::function<void()>> m_all{stepper(m_game.host.session), m_raw.stepper(), m_stranger.stepper()};
@@ -417,9 +458,10 @@ protected:
 TEST_F(SessionHostRawRequests, NamesOutsideOneToEighteenCharactersAreRefused)
 {
     m_raw.requestJoin(L"");
-    m_raw.requestJoin(std::wstring(1000, L'x'));
-    ASSERT_TRUE(pumpUntil(m_all, [&] { return m_raw.results.size() == 2; }));
-    EXPECT_EQ(m_raw.results, (std::vector<int>{JOIN_NAME_IN_USE, JOIN_NAME_IN_USE}));
+    m_stranger.requestJoin(std::wstring(1000, L'x'));
+    ASSERT_TRUE(pumpUntil(m_all, [&] { return !m_raw.results.empty() && !m_stranger.results.empty(); }));
+    EXPECT_EQ(m_raw.results, std::vector<int>{JOIN_NAME_IN_USE});
+    EXPECT_EQ(m_stranger.results, std::vector<int>{JOIN_NAME_IN_USE});
     EXPECT_TRUE(host().getPlayers().empty());
 }
 
@@ -447,20 +489,68 @@ TEST_F(SessionHostRawRequests, ARemoteClaimToTheHostRoleIsAdmittedOnceAsANormalP
 TEST_F(SessionHostRawRequests, GameMessagesComeOnlyFromPlayersAndTheGameStartOnlyFromTheHostPlayer)
 {
     ASSERT_NO_FATAL_FAILURE(joinRaw());
-    const auto gameMessage = [](const wchar_t* text) {
-        NetworkMessage inner(TO_HOST);
-        inner.writeWString(text);
-        NetworkMessage wrapper(msg::Session_GameMessage);
-        wrapper.writeInt32(static_cast<std::int32_t>(TO_HOST));
-        wrapper.writeBytes(inner.getData(), inner.getDataSize(), tamsic::network::LengthPrefix::Int32);
-        return wrapper;
-    };
     m_stranger.send(gameMessage(L"from a stranger"));
     m_raw.send(gameMessage(L"from a player"));
     m_raw.send(NetworkMessage(msg::Session_GameStartRequest));
     pumpFor(m_all);
     EXPECT_EQ(m_hostMessages, std::vector<std::wstring>{L"from a player"});
     EXPECT_EQ(m_game.host.started, 0);
+}
+
+// A connection that is no player floods the host with game messages, leave requests and game start
+// requests: the host logs the first line of each kind from it, and the count of the rest once the
+// second is over.
+TEST_F(SessionHostRawRequests, AFloodFromAConnectionThatIsNoPlayerLeavesALineOfEachKindASecond)
+{
+    testsupport::LogCapture log;
+    constexpr int FLOOD = 50;
+    for (int i = 0; i < FLOOD; ++i) {
+        m_stranger.send(gameMessage(L"from a stranger"));
+        m_stranger.send(NetworkMessage(msg::Session_PlayerLeaveRequest));
+        m_stranger.send(NetworkMessage(msg::Session_GameStartRequest));
+    }
+    ASSERT_NO_FATAL_FAILURE(handleAllFrom({&m_stranger}, log));
+    EXPECT_EQ(log.count(LogLevel::Warning, L"Session::onGameMessage() - dropped, "), 1u);
+    EXPECT_EQ(log.count(LogLevel::Info, L"Session::onPlayerLeaveRequest() - A player wants to leave the session"), 1u);
+    EXPECT_EQ(log.count(LogLevel::Info,
+                  L"Session::onGameStartRequest() - A non host player is requesting to start the game!"),
+        1u);
+    nextLogSecond();
+    EXPECT_EQ(log.count(L" - 49 lines from 127.0.0.1:"), 3u);
+    EXPECT_TRUE(m_hostMessages.empty());
+    EXPECT_TRUE(host().getPlayers().empty());
+    EXPECT_EQ(m_game.host.started, 0);
+}
+
+// Each connection is answered once, with the lines of its check as an honest joiner's; asking again,
+// a refused joiner is neither answered nor admitted, nor is a player answered, and the host logs a line
+// a second of each, with the count of the rest.
+TEST_F(SessionHostRawRequests, AConnectionIsAnsweredOnceAndItsRepeatedRequestsLeaveALineASecond)
+{
+    testsupport::LogCapture log;
+    const std::wstring checked = L"Session::onPlayerJoinRequest() - A Player is requesting to join";
+    m_stranger.requestJoin(L"Late", false, VERSION + 1);
+    ASSERT_TRUE(pumpUntil(m_all, [&] { return !m_stranger.results.empty(); }));
+    EXPECT_EQ(log.count(LogLevel::Info, checked), 2u);
+    EXPECT_EQ(log.count(LogLevel::Warning, L"Session::onPlayerJoinRequest() - failed, invalid version"), 1u);
+    ASSERT_NO_FATAL_FAILURE(joinRaw());
+    EXPECT_EQ(log.count(LogLevel::Info, checked), 4u);
+
+    constexpr int REPEATS = 30;
+    for (int i = 0; i < REPEATS; ++i) {
+        m_stranger.requestJoin(L"Late");
+        m_raw.requestJoin(L"Raw");
+    }
+    ASSERT_NO_FATAL_FAILURE(handleAllFrom({&m_stranger, &m_raw}, log));
+    pumpFor(m_all); // an answer would have reached its client
+    EXPECT_EQ(m_stranger.results, std::vector<int>{JOIN_INVALID_VERSION});
+    EXPECT_EQ(m_raw.results, std::vector<int>{JOIN_ADMITTED});
+    EXPECT_EQ(host().getPlayers().size(), 1u);
+    EXPECT_EQ(log.count(LogLevel::Info, checked), 4u);
+    EXPECT_EQ(log.count(LogLevel::Warning, L"Session::onPlayerJoinRequest() - dropped, "), 1u);
+    EXPECT_EQ(log.count(LogLevel::Warning, L" has already joined"), 1u);
+    nextLogSecond();
+    EXPECT_EQ(log.count(L" - 29 lines from 127.0.0.1:"), 2u);
 }
 
 TEST_F(SessionHostRawRequests, ARefusedJoinerThatDropsItsConnectionChangesNothing)

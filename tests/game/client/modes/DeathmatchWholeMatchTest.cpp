@@ -573,6 +573,8 @@ TEST_F(DeathmatchWholeMatchTest, AClientSeesAWholeMatchFromTheLobbyToItsLeave)
     EXPECT_FALSE(mode().getSuddenDeathMovie()->isVisible());
     EXPECT_EQ(m_log.count(L"onSuddenDeathGUICommand() - SwitchGraphics"), 1u);
     EXPECT_EQ(m_log.count(L"board fill the host did not ask for"), 0u);
+    // Its one report came when the host had it due.
+    EXPECT_EQ(m_log.count(L"onSuddenDeathStartedClient() - dropped"), 0u);
     EXPECT_EQ(m_systems->starts("global/sfx/gui/TimeUp"), 1);
 
     // Own wins sudden death: the score board, the win, the round-over view with the results, the post

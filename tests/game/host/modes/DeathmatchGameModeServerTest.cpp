@@ -695,6 +695,89 @@ TEST(DeathmatchGameModeServerTest, SuddenDeathPlacesEveryFallByTheHostsStepItCam
     }
 }
 
+// A client reports sudden death once, as its screen's passage into it ends. A report at any other time
+// frees no board the host locked: not a respawn's countdown, not the match's end, not the wait before
+// sudden death.
+TEST(DeathmatchGameModeServerTest, AReportOfSuddenDeathOutsideItFreesNoLockedBoard)
+{
+    const struct {
+        const char* moment;
+        std::function<void(Deathmatch&)> lock;
+    } moments[] = {
+        {"a respawn's countdown",
+            [](Deathmatch& dm) {
+                dm.kill(dm.b, dm.a);
+                dm.match.mode->respawnPlayer(dm.b->getId());
+            }},
+        {"the match's end",
+            [](Deathmatch& dm) {
+                dm.kill(dm.b, dm.a);
+                ASSERT_TRUE(dm.match.advanceUntil(25.0f, [&] { return dm.match.mode->isMatchEnded(); }));
+            }},
+        {"the wait before sudden death",
+            [](Deathmatch& dm) {
+                dm.kill(dm.b, dm.a);
+                dm.kill(dm.a, dm.b);
+                ASSERT_TRUE(dm.match.advanceUntil(25.0f, [&] { return dm.match.mode->isMatchEnded(); }));
+            }},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.moment);
+        Deathmatch dm(20.0f);
+        ASSERT_TRUE(dm.start());
+        moment.lock(dm);
+        ASSERT_TRUE(dm.b->isBoardLocked());
+        ASSERT_TRUE(dm.match.mode->isRoundRunning());
+        ASSERT_FALSE(dm.match.mode->isSuddenDeath());
+        testsupport::LogCapture log;
+        dm.other.send(qv::msg::Game_SuddenDeathStartedClient, [](NetworkMessage&) {});
+        ASSERT_TRUE(dm.match.pumpUntil([&] {
+            return !dm.b->isBoardLocked()
+                || log.contains(tamsic::util::LogLevel::Warning, L"onSuddenDeathStartedClient() - dropped");
+        }));
+        EXPECT_TRUE(dm.b->isBoardLocked());
+    }
+}
+
+// Sudden death between Own and Other, with Third out of it. Each client of the round reports it once:
+// the tied are set against each other and every board is freed. A report repeated in the same sudden
+// death sends nothing again.
+TEST(DeathmatchGameModeServerTest, EachClientReportsSuddenDeathOnceAndARepeatedReportSendsNothing)
+{
+    Deathmatch dm(20.0f);
+    Client third;
+    ASSERT_TRUE(dm.start(&third));
+    dm.kill(dm.b, dm.a);
+    dm.kill(dm.a, dm.b);
+    ASSERT_TRUE(dm.match.advanceUntil(40.0f, [&] { return dm.match.mode->isSuddenDeath(); }));
+    ASSERT_FALSE(dm.c->isInSuddenDeath());
+    for (Client* const client : {&dm.own, &dm.other, &third})
+        client->send(qv::msg::Game_SuddenDeathStartedClient, [](NetworkMessage&) {});
+    ASSERT_TRUE(dm.match.pumpUntil(
+        [&] { return hasFlags(dm.a, 7) && hasFlags(dm.b, 7) && !dm.c->isBoardLocked() && !dm.b->isBoardLocked(); }));
+    EXPECT_TRUE(dm.a->isFoe(dm.b->getId()));
+    EXPECT_TRUE(dm.b->isFoe(dm.a->getId()));
+    EXPECT_FALSE(dm.c->isFoe(dm.a->getId()));
+    dm.match.pumpFor(10);
+    const std::size_t foeUpdates = count(dm.other, "Game_PlayerFoeUpdate");
+    ASSERT_GT(foeUpdates, 0u);
+
+    // Repeated by a tied player and by the one out, each followed by a request the host answers with
+    // a line of its own, so that the repeats have all been handled once those lines are there.
+    testsupport::LogCapture log;
+    for (Client* const client : {&dm.other, &third}) {
+        for (int i = 0; i < 20; ++i)
+            client->send(qv::msg::Game_SuddenDeathStartedClient, [](NetworkMessage&) {});
+        client->send(qv::msg::Game_PlayerKickRequest, [](NetworkMessage&) {});
+    }
+    ASSERT_TRUE(dm.match.pumpUntil([&] { return log.count(L"Invalid kick request") == 2; }));
+    dm.match.pumpFor(10);
+    EXPECT_EQ(count(dm.other, "Game_PlayerFoeUpdate"), foeUpdates);
+    EXPECT_TRUE(dm.b->isFoe(dm.a->getId()));
+    EXPECT_GE(log.count(tamsic::util::LogLevel::Warning, L"onSuddenDeathStartedClient() - dropped"), 1u);
+    EXPECT_LT(log.count(tamsic::util::LogLevel::Warning, L"onSuddenDeathStartedClient() - dropped"), 40u);
+}
+
 TEST(DeathmatchGameModeServerTest, TheHostTakesTheBoardFillsItsClientsMakeForTheChallengeTheRespawnAndSuddenDeath)
 {
     Deathmatch dm(20.0f);
