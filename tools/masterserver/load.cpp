@@ -423,6 +423,7 @@ void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>&
     for (const auto& [role, id] : process.clients)
         hostile.push_back(std::make_unique<LoadClient>(role, id, settings.port));
     std::vector<std::unique_ptr<tools::OrderFlooder>> flooders;
+    flooders.reserve(static_cast<std::size_t>(process.orderFlooders));
     for (int i = 0; i < process.orderFlooders; ++i)
         flooders.push_back(std::make_unique<tools::OrderFlooder>(settings.port, settings.orderFloodRate));
     LoadClient::Figures figures;
@@ -515,6 +516,18 @@ bool parseCpuList(std::string_view text, std::optional<cpu_set_t>& cpus)
     return true;
 }
 
+// The cores an option names the processes of: the server's, the honest clients' or the hostile ones'.
+std::optional<cpu_set_t>* cpuOption(std::string_view option, Options& options)
+{
+    if (option == "--server-cpus")
+        return &options.serverCpus;
+    if (option == "--honest-cpus")
+        return &options.honestCpus;
+    if (option == "--hostile-cpus")
+        return &options.hostileCpus;
+    return nullptr;
+}
+
 // Reads the command line into options; the exit code when the program ends there, having shown its usage.
 std::optional<int> readOptions(int argc, char** argv, Options& options)
 {
@@ -539,9 +552,8 @@ std::optional<int> readOptions(int argc, char** argv, Options& options)
             options.orderFloodRate = value;
         } else if (option == "--processes" && hasValue && parseNumber(argv[++i], 1, 32, value)) {
             options.processes = static_cast<int>(value);
-        } else if (option == "--server-cpus" && hasValue && parseCpuList(argv[++i], options.serverCpus)) {
-        } else if (option == "--honest-cpus" && hasValue && parseCpuList(argv[++i], options.honestCpus)) {
-        } else if (option == "--hostile-cpus" && hasValue && parseCpuList(argv[++i], options.hostileCpus)) {
+        } else if (std::optional<cpu_set_t>* const cpus = cpuOption(option, options);
+                   cpus != nullptr && hasValue && parseCpuList(argv[++i], *cpus)) {
         } else {
             std::fputs(USAGE, stderr);
             return option == "--help" ? 0 : 2;
