@@ -8,19 +8,22 @@
 
 #include "platform/net/Transport.h"
 #include "platform/os/Clock.h"
+#include "support/BenchClocks.h"
 #include "tools/masterserver/MasterServer.h"
 #include "tools/masterserver/OrderFlooder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
-#include <time.h>
 #include <vector>
 
 namespace {
+
+using testsupport::threadCpuSeconds;
+using testsupport::wallSeconds;
+using testsupport::median;
 
 constexpr int BATCH = 64;
 // The honest datagrams of a batch come from as many clients, each within its share of work however fast
@@ -35,24 +38,6 @@ struct Times {
     double cpuSeconds = 0.0;
     int packets = 0; // the data packets the service handed out
 };
-
-double threadCpuNow()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
-
-double wallNow()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // The master server's transport, serviced on the wall clock as the server does.
 class Server {
@@ -73,10 +58,10 @@ public:
     // One service, timed; what it hands out is counted and dropped.
     Times serviceTimed()
     {
-        const double start = wallNow();
-        const double cpuStart = threadCpuNow();
+        const double start = wallSeconds();
+        const double cpuStart = threadCpuSeconds();
         const int packets = service();
-        return {wallNow() - start, threadCpuNow() - cpuStart, packets};
+        return {wallSeconds() - start, threadCpuSeconds() - cpuStart, packets};
     }
 
     int service()

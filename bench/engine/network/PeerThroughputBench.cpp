@@ -11,6 +11,7 @@
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/network/NetworkPeer.h"
 #include "platform/os/Clock.h"
+#include "support/BenchClocks.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -23,12 +24,15 @@
 #include <cstring>
 #include <new>
 #include <thread>
-#include <time.h>
 #include <vector>
 
 using namespace tamsic::network;
 
 namespace {
+
+using testsupport::threadCpuSeconds;
+using testsupport::wallSeconds;
+using testsupport::median;
 
 // Every allocation of the process: operator new below, and ENet's own through its callbacks.
 std::atomic<std::uint64_t> g_allocations{0};
@@ -105,18 +109,6 @@ private:
     std::uint64_t m_start;
 };
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double threadCpuNow()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
-
 // ---- Bare ENet: the frame written straight into the packet ----
 
 class BarePair {
@@ -177,9 +169,9 @@ public:
         Run run;
         std::uint32_t sent = 0;
         std::uint32_t received = 0;
-        const double start = now();
-        const double cpuStart = threadCpuNow();
-        while (received < MESSAGES && now() - start < STREAM_GIVE_UP_SECONDS) {
+        const double start = wallSeconds();
+        const double cpuStart = threadCpuSeconds();
+        while (received < MESSAGES && wallSeconds() - start < STREAM_GIVE_UP_SECONDS) {
             {
                 AllocationScope counted(run.sendAllocations);
                 for (; sent < MESSAGES && sent - received < WINDOW; ++sent)
@@ -192,8 +184,8 @@ public:
                 ++received;
             });
         }
-        run.seconds = now() - start;
-        run.cpuSeconds = threadCpuNow() - cpuStart;
+        run.seconds = wallSeconds() - start;
+        run.cpuSeconds = threadCpuSeconds() - cpuStart;
         run.complete = received == MESSAGES;
         return run;
     }
@@ -204,11 +196,11 @@ public:
         const std::vector<std::uint8_t> payload(16, 0x11);
         std::vector<double> times;
         for (int i = 0; i < PINGS; ++i) {
-            const double start = now();
+            const double start = wallSeconds();
             enet_peer_send(m_peer, 0, frame(static_cast<std::uint32_t>(i), payload));
             enet_host_flush(m_sender);
             bool back = false;
-            while (!back && now() - start < PING_GIVE_UP_SECONDS) {
+            while (!back && wallSeconds() - start < PING_GIVE_UP_SECONDS) {
                 serviceUntilIdle(m_receiver, [&](const ENetPacket&) {
                     enet_peer_send(m_back, 0, frame(static_cast<std::uint32_t>(i), payload));
                 });
@@ -216,7 +208,7 @@ public:
             }
             if (!back)
                 break;
-            times.push_back((now() - start) * 1e6);
+            times.push_back((wallSeconds() - start) * 1e6);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return times;
@@ -292,9 +284,9 @@ public:
             run.ordered = run.ordered && m.getDataSize() == payloadSize && readSequence(m.getData()) == received;
             ++received;
         });
-        const double start = now();
-        const double cpuStart = threadCpuNow();
-        while (received < MESSAGES && now() - start < STREAM_GIVE_UP_SECONDS) {
+        const double start = wallSeconds();
+        const double cpuStart = threadCpuSeconds();
+        while (received < MESSAGES && wallSeconds() - start < STREAM_GIVE_UP_SECONDS) {
             {
                 AllocationScope counted(run.sendAllocations);
                 for (; sent < MESSAGES && sent - received < WINDOW; ++sent)
@@ -304,8 +296,8 @@ public:
             AllocationScope counted(run.receiveAllocations);
             step(m_receiver);
         }
-        run.seconds = now() - start;
-        run.cpuSeconds = threadCpuNow() - cpuStart;
+        run.seconds = wallSeconds() - start;
+        run.cpuSeconds = threadCpuSeconds() - cpuStart;
         run.complete = received == MESSAGES;
         return run;
     }
@@ -321,16 +313,16 @@ public:
         m_sender.addMessageHandler(BENCH_ID, [&](const NetworkMessage&) { back = true; });
         for (int i = 0; i < PINGS; ++i) {
             back = false;
-            const double start = now();
+            const double start = wallSeconds();
             m_sender.sendMessage(m_target, message(static_cast<std::uint32_t>(i), payload), SendMode::ReliableOrdered);
             step(m_sender);
-            while (!back && now() - start < PING_GIVE_UP_SECONDS) {
+            while (!back && wallSeconds() - start < PING_GIVE_UP_SECONDS) {
                 step(m_receiver);
                 step(m_sender);
             }
             if (!back)
                 break;
-            times.push_back((now() - start) * 1e6);
+            times.push_back((wallSeconds() - start) * 1e6);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return times;
@@ -343,12 +335,6 @@ private:
     NetworkAddress m_back;
     bool m_connected = false;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double percentile99(std::vector<double> values)
 {

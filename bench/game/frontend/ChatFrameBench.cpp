@@ -3,16 +3,18 @@
 #include "engine/gui/GUI.h"
 #include "game/client/modes/BaseGameModeClient.h"
 #include "game/frontend/PlayState.h"
+#include "support/BenchClocks.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
+
+using testsupport::median;
 
 using qvbench::BenchGameRun;
 
@@ -35,16 +37,6 @@ double secondsOfFrame(BenchGameRun& run)
     const auto start = std::chrono::steady_clock::now();
     run.frame();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The middle of the times, which a busy machine's stalls move less than the mean.
-double median(std::vector<double> times)
-{
-    if (times.empty())
-        return 0.0;
-    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
-    std::nth_element(times.begin(), middle, times.end());
-    return *middle;
 }
 
 // A frame of the running six-player game with its chat showing three 10,000-character lines against

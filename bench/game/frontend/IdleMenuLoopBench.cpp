@@ -9,6 +9,7 @@
 #include "platform/gui/MovieView.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileSystem.h"
+#include "support/BenchClocks.h"
 #include "support/TempWorkspace.h"
 #include "support/TestPaths.h"
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::processCpuSeconds;
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
@@ -63,13 +66,6 @@ private:
     std::int64_t m_steps = 0;
     SteadyClock::time_point m_deadline;
 };
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 struct LoopRun {
     double cpuShare = 0.0; // CPU seconds per second of real time

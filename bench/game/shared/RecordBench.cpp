@@ -4,10 +4,10 @@
 #include "game/shared/MissileUpdate.h"
 #include "game/shared/RecordStream.h"
 #include "game/shared/ResourceAbilityHead.h"
+#include "support/BenchClocks.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::median;
 
 using qv::MissileProgressRecord;
 using qv::MissileSystemUpdatePayload;
@@ -189,14 +191,6 @@ template <typename Batch>
     for (int i = 0; i < MESSAGES_PER_BATCH; ++i)
         batch();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The middle of the times, which a busy machine's stalls move less than the mean.
-double median(std::vector<double> times)
-{
-    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
-    std::nth_element(times.begin(), middle, times.end());
-    return *middle;
 }
 
 // Times batches of the records' way and the hand's in turn, the first of the two changing every

@@ -5,17 +5,20 @@
 
 #include "platform/net/Transport.h"
 #include "platform/os/Clock.h"
+#include "support/BenchClocks.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
-#include <time.h>
 #include <vector>
 
 namespace {
+
+using testsupport::threadCpuSeconds;
+using testsupport::wallSeconds;
+using testsupport::median;
 
 constexpr int SERVICES_PER_BATCH = 2000;
 
@@ -24,32 +27,14 @@ struct Times {
     double cpuSeconds = 0.0;
 };
 
-double threadCpuNow()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
-
-double wallNow()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 template <typename Service>
 Times timeBatch(Service service)
 {
-    const double start = wallNow();
-    const double cpuStart = threadCpuNow();
+    const double start = wallSeconds();
+    const double cpuStart = threadCpuSeconds();
     for (int i = 0; i < SERVICES_PER_BATCH; ++i)
         service();
-    return {wallNow() - start, threadCpuNow() - cpuStart};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    return {wallSeconds() - start, threadCpuSeconds() - cpuStart};
 }
 
 // A bare ENet host bound to a free loopback port, as the transport binds its own.

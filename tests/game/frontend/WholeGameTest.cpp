@@ -117,6 +117,8 @@ protected:
     static constexpr int MATCH_STEPS = 60000;
     static constexpr int SHORT_STEPS = 2000;
     static constexpr int FRAME_EVERY = 16;
+    // The mix file's frames a game step writes: 48,000 a second at 62.5 steps a second.
+    static constexpr std::size_t MIX_STEP_FRAMES = 768;
 
     void SetUp() override
     {
@@ -149,6 +151,18 @@ protected:
     }
 
     std::string userSettingsPath() const { return (m_workspace.userFolder() / "userSettings.cfg").string(); }
+
+    // Mixes the game's sound into the named WAV file, kept in the test binary's build folder to listen to;
+    // its path.
+    std::string mixIntoFile(const char* name)
+    {
+        const std::string file = (fs::path(QV_TEST_OUTPUT_DIR) / name).string();
+        platform::audio::AudioMachine machine = platform::audio::audioMachine();
+        machine.output = platform::audio::AudioOutputTarget::File;
+        machine.outputFile = file;
+        m_audioMachine.use(machine);
+        return file;
+    }
     PlayState& play() const { return *m_game->getPlayState(); }
     MenuView& menu() const { return *play().getMenuView(); }
     qv::GameContext& context() const { return *m_game->getContext(); }
@@ -346,12 +360,7 @@ TEST_F(WholeGameTest, MenusAMatchToTheScoreBoardTheTutorialAndQuitRunWithoutAnEr
 TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
 {
     constexpr int ROUND_STEPS = 1250; // 20 s of the round
-    constexpr std::size_t STEP_FRAMES = 768;
-    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "singlePlayerMatch.wav").string();
-    platform::audio::AudioMachine machine = platform::audio::audioMachine();
-    machine.output = platform::audio::AudioOutputTarget::File;
-    machine.outputFile = mixFile;
-    m_audioMachine.use(machine);
+    const std::string mixFile = mixIntoFile("singlePlayerMatch.wav");
 
     m_game = makePlayingGame();
     ASSERT_TRUE(m_game->initialize());
@@ -360,13 +369,13 @@ TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
     send(menu().getSingleplayerMovie(), "HostGame", "0");
     ASSERT_TRUE(stepUntil([this] { return play().isInGame(); }));
     startFromTheLobby(true);
-    const std::size_t roundStart = m_steps * STEP_FRAMES;
+    const std::size_t roundStart = m_steps * MIX_STEP_FRAMES;
     EXPECT_FALSE(stepUntil([] { return false; }, ROUND_STEPS));
-    const std::size_t roundEnd = m_steps * STEP_FRAMES;
+    const std::size_t roundEnd = m_steps * MIX_STEP_FRAMES;
     m_game.reset(); // closes the file
 
     const testsupport::WavFile wav(mixFile);
-    ASSERT_EQ(wav.frames(), m_steps * STEP_FRAMES);
+    ASSERT_EQ(wav.frames(), m_steps * MIX_STEP_FRAMES);
     for (std::size_t second = roundStart; second + 48000 <= roundEnd; second += 48000)
         EXPECT_GT(wav.rms(second, second + 48000), 0.01) << "silent at " << (second - roundStart) / 48000 << " s into the round";
     EXPECT_LT(wav.peak(roundStart, roundEnd), 1.0f) << "the mix clips";
@@ -382,7 +391,6 @@ TEST_F(WholeGameTest, ASinglePlayerMatchIsHeardInItsMixFile)
 // every hit while away at once.
 TEST_F(WholeGameTest, ARoundWhoseWindowComesBackIsHeardAtItsUsualLevel)
 {
-    constexpr std::size_t STEP_FRAMES = 768;
     constexpr int STEPS_PER_PASS = 4; // a frame every 64 ms
     constexpr int PASSES_PER_HIT = 4;
     constexpr int USUAL_PASSES = 125; // 8 s
@@ -390,11 +398,7 @@ TEST_F(WholeGameTest, ARoundWhoseWindowComesBackIsHeardAtItsUsualLevel)
     constexpr double FEW_DECIBELS = 4.0;
     const char* const HIT_SOUNDS[] = {"global/sfx/rsa/MissileImpact", "global/sfx/strategy/IncomingWarning",
                                       "global/sfx/rsa/MissileDefenseImpact", "global/sfx/gui/ShieldDown"};
-    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "windowBack.wav").string();
-    platform::audio::AudioMachine machine = platform::audio::audioMachine();
-    machine.output = platform::audio::AudioOutputTarget::File;
-    machine.outputFile = mixFile;
-    m_audioMachine.use(machine);
+    const std::string mixFile = mixIntoFile("windowBack.wav");
 
     m_game = makePlayingGame();
     ASSERT_TRUE(m_game->initialize());
@@ -427,21 +431,21 @@ TEST_F(WholeGameTest, ARoundWhoseWindowComesBackIsHeardAtItsUsualLevel)
     std::vector<Return> returns;
     for (int time = 0; time < 3; ++time) {
         Return seen{};
-        seen.usualFrom = m_steps * STEP_FRAMES;
+        seen.usualFrom = m_steps * MIX_STEP_FRAMES;
         passes(USUAL_PASSES);
-        seen.away = m_steps * STEP_FRAMES;
+        seen.away = m_steps * MIX_STEP_FRAMES;
         window.setForeground(false);
         passes(AWAY_PASSES);
         window.setForeground(true);
         passes(1); // its frame is the first drawn again; its steps are still away
-        seen.back = m_steps * STEP_FRAMES;
+        seen.back = m_steps * MIX_STEP_FRAMES;
         returns.push_back(seen);
     }
     passes(USUAL_PASSES);
     m_game.reset(); // closes the file
 
     const testsupport::WavFile wav(mixFile);
-    ASSERT_EQ(wav.frames(), m_steps * STEP_FRAMES);
+    ASSERT_EQ(wav.frames(), m_steps * MIX_STEP_FRAMES);
     const auto decibels = [](double rms) { return 20.0 * std::log10(std::max(rms, 1e-9)); };
     const auto fullScale = [&wav](std::size_t from, std::size_t to) {
         int count = 0;
@@ -456,7 +460,7 @@ TEST_F(WholeGameTest, ARoundWhoseWindowComesBackIsHeardAtItsUsualLevel)
         const double usual = decibels(wav.rms(seen.usualFrom, seen.away));
         const double firstSecond = decibels(wav.rms(seen.back, seen.back + second));
         // The pass that went away still stepped in front; the next slides the sound out within a block.
-        EXPECT_EQ(wav.peak(seen.away + (STEPS_PER_PASS + 1) * STEP_FRAMES, seen.back), 0.0f) << "heard while away";
+        EXPECT_EQ(wav.peak(seen.away + (STEPS_PER_PASS + 1) * MIX_STEP_FRAMES, seen.back), 0.0f) << "heard while away";
         EXPECT_LT(firstSecond, usual + FEW_DECIBELS) << "the return is a blast of sound";
         EXPECT_EQ(fullScale(seen.back, seen.back + second), 0) << "the return reaches full scale";
     }
@@ -469,14 +473,9 @@ TEST_F(WholeGameTest, ARoundWhoseWindowComesBackIsHeardAtItsUsualLevel)
 // of a main menu button clicks, and the round-start countdown ticks its seconds.
 TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
 {
-    constexpr std::size_t STEP_FRAMES = 768;
     // The mix is digital: silence is 0, and anything a sound adds lies far above this.
     constexpr double NOISE_FLOOR = 0.001;
-    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "introMenuCountdown.wav").string();
-    platform::audio::AudioMachine machine = platform::audio::audioMachine();
-    machine.output = platform::audio::AudioOutputTarget::File;
-    machine.outputFile = mixFile;
-    m_audioMachine.use(machine);
+    const std::string mixFile = mixIntoFile("introMenuCountdown.wav");
     ASSERT_TRUE(testsupport::writeDataFile(userSettingsPath(), "ScreenFullscreen = false\nMusicVolume = 0.1\n"));
 
     qv::QuarvelGame::StateFactory factory;
@@ -490,7 +489,7 @@ TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
     EXPECT_FALSE(stepUntil([] { return false; }, 60));
 
     // A press of the main menu's first button, through the movie's own keys.
-    const std::size_t click = m_steps * STEP_FRAMES;
+    const std::size_t click = m_steps * MIX_STEP_FRAMES;
     platform::gui::MovieView& mainMenu = menu().getMainMenuMovie().getMovieView();
     for (const std::int32_t key : {platform::gui::MovieView::KEY_DOWN, platform::gui::MovieView::KEY_ENTER}) {
         platform::gui::InputEvent event;
@@ -503,13 +502,13 @@ TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
 
     send(menu().getSingleplayerMovie(), "HostGame", "0");
     ASSERT_TRUE(stepUntil([this] { return play().isInGame(); }));
-    const std::size_t lobby = m_steps * STEP_FRAMES;
+    const std::size_t lobby = m_steps * MIX_STEP_FRAMES;
     startFromTheLobby(true);
-    const std::size_t roundLive = m_steps * STEP_FRAMES;
+    const std::size_t roundLive = m_steps * MIX_STEP_FRAMES;
     m_game.reset(); // closes the file
 
     const testsupport::WavFile wav(mixFile);
-    ASSERT_EQ(wav.frames(), m_steps * STEP_FRAMES);
+    ASSERT_EQ(wav.frames(), m_steps * MIX_STEP_FRAMES);
     EXPECT_GT(wav.rms(wav.frameAt(0.1), wav.frameAt(2.0)), NOISE_FLOOR) << "the intro starts silent";
 
     const double menuMusic = wav.rms(click - wav.frameAt(0.5), click);
@@ -539,15 +538,10 @@ TEST_F(WholeGameTest, TheMixHoldsTheIntroThemeAMenuClickAndTheCountdownTicks)
 TEST_F(WholeGameTest, TheRobotTeacherIsHeardEverySecondHisSpeechBubbleIsOnScreen)
 {
     using Code = qv::TutorialGameModeServer::Code;
-    constexpr std::size_t STEP_FRAMES = 768;
     constexpr int CLICK_STEPS = 25;  // a page is clicked on 0.4 s after it shows
     constexpr int READ_STEPS = 100; // and left 1.6 s after that
     constexpr double NOISE_FLOOR = 0.001;
-    const std::string mixFile = (std::filesystem::path(QV_TEST_OUTPUT_DIR) / "robotTalk.wav").string();
-    platform::audio::AudioMachine machine = platform::audio::audioMachine();
-    machine.output = platform::audio::AudioOutputTarget::File;
-    machine.outputFile = mixFile;
-    m_audioMachine.use(machine);
+    const std::string mixFile = mixIntoFile("robotTalk.wav");
     ASSERT_TRUE(testsupport::writeDataFile(userSettingsPath(), "ScreenFullscreen = false\nMusicVolume = 0\n"));
 
     m_game = makePlayingGame();
@@ -562,7 +556,7 @@ TEST_F(WholeGameTest, TheRobotTeacherIsHeardEverySecondHisSpeechBubbleIsOnScreen
     std::vector<BubbleSeen> seen;
     SpeechBubbles bubbles({{tutorial.getBasicsMovie().get(), "bubble", {"step", "done", "redo"}, "black"},
                            {tutorial.getEncyclopediaMovie().get(), "box", {"page"}, ""}});
-    m_afterFrame = [&] { seen.push_back({m_steps * STEP_FRAMES, bubbles.pageOnScreen()}); };
+    m_afterFrame = [&] { seen.push_back({m_steps * MIX_STEP_FRAMES, bubbles.pageOnScreen()}); };
     platform::gfx::Window& window = *m_game->getRenderSystem()->getWindowHandle();
     const auto press = [&window](std::uint32_t key) {
         window.injectKeyDown(key);
@@ -605,9 +599,9 @@ TEST_F(WholeGameTest, TheRobotTeacherIsHeardEverySecondHisSpeechBubbleIsOnScreen
     press(platform::gui::MovieView::KEY_ESCAPE);
     ASSERT_TRUE(stepUntil([this] { return play().getGameMode()->isPauseMenuOpen(); }));
     wait(30);
-    const std::size_t pauseFrom = m_steps * STEP_FRAMES;
+    const std::size_t pauseFrom = m_steps * MIX_STEP_FRAMES;
     wait(60);
-    const std::size_t pauseTo = m_steps * STEP_FRAMES;
+    const std::size_t pauseTo = m_steps * MIX_STEP_FRAMES;
     press(platform::gui::MovieView::KEY_ESCAPE);
     ASSERT_TRUE(stepUntil([this] { return !play().getGameMode()->isPauseMenuOpen(); }));
     page();
@@ -652,7 +646,7 @@ TEST_F(WholeGameTest, TheRobotTeacherIsHeardEverySecondHisSpeechBubbleIsOnScreen
     m_game.reset(); // closes the file
 
     const testsupport::WavFile wav(mixFile);
-    ASSERT_EQ(wav.frames(), m_steps * STEP_FRAMES);
+    ASSERT_EQ(wav.frames(), m_steps * MIX_STEP_FRAMES);
     EXPECT_LT(wav.rms(pauseFrom, pauseTo), NOISE_FLOOR) << "the robot is heard while the game is paused";
     for (const BubbleSeen& frame : seen)
         EXPECT_TRUE(frame.at < pauseFrom || frame.at > pauseTo || frame.page.empty()) << frame.page << " drawn under the pause menu";
