@@ -163,6 +163,30 @@ protected:
     }
     bool pumpUntil(const std::function<bool()>& done) { return testsupport::pumpUntil(steps(), done); }
 
+    // The other client reads round ends as a deathmatch mode's handler does, refusals logged at Error.
+    void readRoundEndsAsTheModeDoes(qv::DeathmatchGameModeStats& stats)
+    {
+        other->addMessageHandler(qv::msg::Game_GameRoundEnded, [this, &stats](const NetworkMessage& message) {
+            static_cast<void>(qv::acceptHostPayload(
+                stats.readRoundEnded(message, *other), "BaseGameModeClient::onRoundEnded()", LogLevel::Error));
+        });
+    }
+
+    void sendToOther(const NetworkMessage& message)
+    {
+        const auto connection = host->server.getSession()->findPlayerByName(L"Other");
+        host->server.getSession()->sendGameMessageToPlayer(*connection, message, GameServer::SEND_MODE);
+    }
+
+    // Sends the other client a fence behind what was sent to it before and waits until it has read it.
+    void fenceOther()
+    {
+        NetworkMessage fence(qv::msg::Game_MaxNumPlayersChanged);
+        fence.writeInt32(5);
+        sendToOther(fence);
+        ASSERT_TRUE(pumpUntil([&] { return other->getMaxNumPlayers() == 5; }));
+    }
+
     // Sends a message from the host to every client, then a fence behind it, and waits for the fence.
     void deliver(const NetworkMessage& message)
     {
@@ -401,14 +425,7 @@ TEST_F(GameClientTest, BadPlayerMessagesChangeNothing)
 TEST_F(GameClientTest, AHostsFloodOfSpoiledMessagesWritesOneLineASecondPerReason)
 {
     qv::DeathmatchGameModeStats stats;
-    other->addMessageHandler(qv::msg::Game_GameRoundEnded, [this, &stats](const NetworkMessage& message) {
-        static_cast<void>(qv::acceptHostPayload(
-            stats.readRoundEnded(message, *other), "BaseGameModeClient::onRoundEnded()", LogLevel::Error));
-    });
-    const auto connection = host->server.getSession()->findPlayerByName(L"Other");
-    const auto sendToOther = [&](const NetworkMessage& message) {
-        host->server.getSession()->sendGameMessageToPlayer(*connection, message, GameServer::SEND_MODE);
-    };
+    readRoundEndsAsTheModeDoes(stats);
     constexpr int FLOOD = 3000;
     LogCapture log(LogLevel::Warning);
     for (int i = 0; i < FLOOD; ++i) {
@@ -419,10 +436,7 @@ TEST_F(GameClientTest, AHostsFloodOfSpoiledMessagesWritesOneLineASecondPerReason
         left.writeInt8(static_cast<std::int8_t>(bot->getId()));
         sendToOther(left);
     }
-    NetworkMessage fence(qv::msg::Game_MaxNumPlayersChanged);
-    fence.writeInt32(5);
-    sendToOther(fence);
-    ASSERT_TRUE(pumpUntil([&] { return other->getMaxNumPlayers() == 5; }));
+    ASSERT_NO_FATAL_FAILURE(fenceOther());
     const std::wstring roundEnd = L"BaseGameModeClient::onRoundEnded() - cut short at rounds, message dropped";
     const std::wstring leave = L"GameClient::onPlayerLeft() - cut short at connectionLost, message dropped";
     EXPECT_EQ(log.at(LogLevel::Error), std::vector<std::wstring>{roundEnd});
@@ -442,11 +456,7 @@ TEST_F(GameClientTest, AHostsFloodOfSpoiledMessagesWritesOneLineASecondPerReason
 TEST_F(GameClientTest, AJoinersRefusalsOfRoundEndsAreCountedByReasonWhateverTheirNumbers)
 {
     qv::DeathmatchGameModeStats stats;
-    other->addMessageHandler(qv::msg::Game_GameRoundEnded, [this, &stats](const NetworkMessage& message) {
-        static_cast<void>(qv::acceptHostPayload(
-            stats.readRoundEnded(message, *other), "BaseGameModeClient::onRoundEnded()", LogLevel::Error));
-    });
-    const auto connection = host->server.getSession()->findPlayerByName(L"Other");
+    readRoundEndsAsTheModeDoes(stats);
     const auto sendRoundEnd = [&](std::int32_t roundCount, std::int32_t place) {
         qv::DeathmatchRoundEndedPayload payload;
         payload.roundCount = roundCount;
@@ -455,7 +465,7 @@ TEST_F(GameClientTest, AJoinersRefusalsOfRoundEndsAreCountedByReasonWhateverThei
         part.record.name = L"Bot";
         part.record.place = place;
         payload.players = {part};
-        host->server.getSession()->sendGameMessageToPlayer(*connection, qv::makeMessage(payload), GameServer::SEND_MODE);
+        sendToOther(qv::makeMessage(payload));
     };
     constexpr int BELOW_ZERO = 2900;
     constexpr int PLACES = 100;
@@ -467,10 +477,7 @@ TEST_F(GameClientTest, AJoinersRefusalsOfRoundEndsAreCountedByReasonWhateverThei
         if (i >= FIRST_PLACE && i < FIRST_PLACE + PLACES)
             sendRoundEnd(0, 0);
     }
-    NetworkMessage fence(qv::msg::Game_MaxNumPlayersChanged);
-    fence.writeInt32(5);
-    host->server.getSession()->sendGameMessageToPlayer(*connection, fence, GameServer::SEND_MODE);
-    ASSERT_TRUE(pumpUntil([&] { return other->getMaxNumPlayers() == 5; }));
+    ASSERT_NO_FATAL_FAILURE(fenceOther());
     const std::wstring handler = L"BaseGameModeClient::onRoundEnded() - ";
     EXPECT_EQ(log.at(LogLevel::Error),
         (std::vector<std::wstring>{handler + L"roundCount -1 below zero, message dropped",
