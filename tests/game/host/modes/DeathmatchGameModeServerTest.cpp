@@ -281,7 +281,8 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     EXPECT_EQ(mission->getNumParticipants(), 1);
     // The living player's refusal and the first of the repeated answer; the second is counted against
     // the same connection within its second.
-    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"DefaultGameModeServer::enterDPC() - entry refused"), 2u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"DefaultGameModeServer::enterDPC() - entry refused"), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"DefaultGameModeServer::enterDPC() - already in the challenge"), 1u);
 
     // A respawned player may not enter again without a new death.
     mission->onMissionComplete(dm.b->getId());
@@ -289,6 +290,39 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     ASSERT_FALSE(dm.b->isInDPC());
     dm.match.mode->enterDPC(*dm.b);
     EXPECT_FALSE(dm.b->isInDPC());
+}
+
+// What a client's entries make the host send is bounded: a living player who floods the host with
+// entries hears one refusal, and one still in the challenge when the match timer has closed it hears
+// nothing for his repeated entry.
+TEST(DeathmatchGameModeServerTest, EntriesGetOneRefusalUntilTheNextInvitationAndNoneInTheChallenge)
+{
+    Deathmatch dm(20.0f);
+    ASSERT_TRUE(dm.start());
+    // The chat line comes after the entries on the same ordered channel.
+    const auto sendEntriesAndWait = [&dm](Client& client, int entries) {
+        for (int i = 0; i < entries; ++i)
+            client.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
+        const std::size_t lines = count(dm.own, "Game_ChatMessage");
+        client.send(qv::msg::Game_ChatMessage, [](NetworkMessage& m) { m.writeWString(L"done"); });
+        return dm.match.pumpUntil([&] { return count(dm.own, "Game_ChatMessage") > lines; });
+    };
+
+    ASSERT_TRUE(sendEntriesAndWait(dm.own, 20));
+    EXPECT_FALSE(dm.a->isInDPC());
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeEntryRefused"), 1u);
+
+    // Killed and invited late in the match, he enters; the match timer runs out with him inside.
+    const tamsic::util::Timer& matchTimer = dm.match.mode->getMatchTimer();
+    ASSERT_TRUE(dm.match.advanceUntil(20.0f, [&] { return matchTimer.getRemaining() < 2.0f; }));
+    dm.kill(dm.b, dm.a);
+    ASSERT_TRUE(dm.enterDPC(dm.other, dm.b));
+    ASSERT_TRUE(dm.match.advanceUntil(3.0f, [&] { return dm.match.mode->isMatchEnded(); }));
+    ASSERT_TRUE(dm.b->isInDPC());
+    ASSERT_FALSE(dm.match.mode->isDPCOpen());
+    ASSERT_TRUE(sendEntriesAndWait(dm.other, 3));
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeEntryRefused"), 0u);
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeEntryRefused"), 1u);
 }
 
 // The challenge is entered only while it can still be played before the respawn. Both cities fall at
