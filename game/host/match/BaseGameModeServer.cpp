@@ -490,7 +490,7 @@ void BaseGameModeServer::resetPlayer(ServerPlayer& player, const PlayerStart& st
     if (Board* const board = player.getBoard())
         board->setSeed(getBoardSeed());
     // Whole seconds; a duration beyond an int's range is held at its edge rather than converted undefined.
-    player.resetForRound(tamsic::util::truncateToInt32(m_rules.starDuration), start.stateFlags);
+    player.resetForRound(tamsic::util::truncateToInt32(m_rules.board.starElementDuration), start.stateFlags);
 }
 
 void BaseGameModeServer::startRoundCountdown()

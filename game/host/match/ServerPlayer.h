@@ -10,7 +10,7 @@
 #include "game/board/Board.h"
 #include "game/board/BoardChecksum.h"
 #include "game/board/BoardCombo.h"
-#include "game/host/match/RoundRules.h"
+#include "game/board/BoardSettings.h"
 
 #include <array>
 #include <cstdint>
@@ -40,7 +40,6 @@ class StarElementAction;
 class StarGeneratorAction;
 struct AbilityReport;
 struct AttackHitReport;
-struct BoardSettings;
 
 // The host's version of a match participant. For a human it owns the server copy of his board and
 // its action queue: every board action his client sends is checked against the lock and star rules,
@@ -228,7 +227,7 @@ private:
     tamsic::util::Timer m_lockResponseTimer{LOCK_RESPONSE_TIME};
     std::int32_t m_starQueueCounter = 0;
     bool m_fillExpected = false;
-    float m_starDuration = RoundRules::DEFAULT_STAR_DURATION;
+    float m_starDuration = BoardSettings{}.starElementDuration;
     std::vector<std::pair<std::int32_t, std::int32_t>> m_expectedStarRegions;
     std::optional<std::pair<std::int32_t, std::int32_t>> m_placedStarRegion;
     // The client's board raises the completion once more as it clears the region, and its queue sends

@@ -6,7 +6,7 @@
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
-#include "game/host/match/RoundRules.h"
+#include "game/board/BoardSettings.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardFillAction.h"
 #include "game/board/Board.h"
@@ -862,12 +862,12 @@ TEST(DeathmatchGameModeServerTest, ARefusedStarTimeGivesBoardsAndBotsTheOneDefau
     Deathmatch dm(60.0f, [](tamsic::util::ConfigFile& rules) { rules.setValue("BoardStarElementDuration", 1e7f); }, 2);
     ASSERT_TRUE(dm.start());
     EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Config value out of range: \"BoardStarElementDuration\""), 1u);
-    EXPECT_EQ(dm.a->getBoard()->getStarDuration(), qv::RoundRules::DEFAULT_STAR_DURATION);
+    EXPECT_EQ(dm.a->getBoard()->getStarDuration(), qv::BoardSettings{}.starElementDuration);
     auto* const bot = dynamic_cast<qv::BotServerPlayer*>(dm.bot());
     ASSERT_NE(bot, nullptr);
     // A star a generator gives him now lives what a board's does, and no longer.
     bot->addStarTimers(1);
-    bot->updateStarTimers(qv::RoundRules::DEFAULT_STAR_DURATION - 0.1f);
+    bot->updateStarTimers(qv::BoardSettings{}.starElementDuration - 0.1f);
     EXPECT_GE(bot->getNumPendingStars(), 1u);
     bot->updateStarTimers(0.2f);
     EXPECT_EQ(bot->getNumPendingStars(), 0u);
