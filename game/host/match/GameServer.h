@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -96,7 +95,7 @@ public:
     // Whether the sender may make the host send one more request of the kind to every player: false,
     // with one Warning of the handler's ("Class::method()"), once his allowance of it is spent. Asked
     // just before the relay, so a request that changes nothing spends none of it.
-    bool takeRelay(const ServerPlayer& sender, Relay relay, const char* handler);
+    bool takeRelay(ServerPlayer& sender, Relay relay, const char* handler);
 
     // One fixed step: the session, a pending game start, then (unless paused) the players, the
     // server boards and the game mode.
@@ -182,7 +181,6 @@ private:
     std::shared_ptr<BotControllerFactory> m_botControllers;
     // Seconds of the steps so far, paused ones included: the time of the relay allowances.
     double m_time = 0.0;
-    std::map<std::pair<const ServerPlayer*, Relay>, RelayAllowance> m_relayAllowances;
     // Before the session goes, so what it still counts is logged first.
     tamsic::util::LogLimiter m_logLimiter;
 };

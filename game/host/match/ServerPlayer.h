@@ -11,6 +11,7 @@
 #include "game/board/BoardChecksum.h"
 #include "game/board/BoardCombo.h"
 #include "game/board/BoardSettings.h"
+#include "game/host/match/RelayAllowance.h"
 
 #include <array>
 #include <cstdint>
@@ -163,6 +164,9 @@ public:
     const std::vector<std::uint8_t>& getFoes() const { return m_foes; }
     const std::vector<std::uint8_t>& getContenders() const { return m_contenders; }
 
+    // What he may still make the host send to every player by one kind of request.
+    RelayAllowance& getRelayAllowance(Relay relay) { return m_relayAllowances[static_cast<std::size_t>(relay)]; }
+
     // The open attack-combo window on a target: seconds since its last refresh and its damage.
     std::optional<std::pair<float, std::int32_t>> getAttackCombo(std::uint8_t targetId) const;
 
@@ -233,6 +237,7 @@ private:
     // The client's board raises the completion once more as it clears the region, and its queue sends
     // that too: one more completion of this region is taken, and it changes nothing.
     std::optional<std::pair<std::int32_t, std::int32_t>> m_completedStarRegion;
+    std::array<RelayAllowance, RELAY_KIND_COUNT> m_relayAllowances{};
     bool m_roundActive = false;
     std::int32_t m_modifiers = 0;
 
