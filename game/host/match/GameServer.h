@@ -124,8 +124,6 @@ public:
     const std::shared_ptr<BotControllerFactory>& getBotControllerFactory() const { return m_botControllers; }
     // The player who plays from that session player; bots never match.
     ServerPlayer* getPlayerByConnection(const tamsic::session::SessionPlayer* connection) const;
-    // The player who sent the message, or none for a sender who is not a player of the game.
-    ServerPlayer* getPlayerBySender(const tamsic::network::NetworkMessage& message) const;
 
     // One more place, up to six; the limit is broadcast either way.
     void increaseMaxNumPlayers();
@@ -149,6 +147,8 @@ public:
 private:
     void registerMasterServers();
 
+    // The player who sent the message, or none for a sender who is not a player of the game.
+    ServerPlayer* getPlayerBySender(const tamsic::network::NetworkMessage& message) const;
     // The door of every request: its sender, when he has the right, else none with the right's line.
     ServerPlayer* requestSender(
         const tamsic::network::NetworkMessage& message, RequestRight right, const char* handler) const;
