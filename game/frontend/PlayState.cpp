@@ -493,7 +493,8 @@ void PlayState::setPuzzleController(bool usePad)
     if (usePad)
         m_puzzleController = std::make_shared<GamePadPuzzleController>(*m_controls, *m_puzzleModel);
     else
-        m_puzzleController = std::make_shared<MousePuzzleController>(*m_controls, *m_puzzleModel);
+        m_puzzleController = std::make_shared<MousePuzzleController>(
+            *m_controls, *m_puzzleModel, m_puzzleView ? m_puzzleView->getSettings().placement : BoardPlacement{});
     m_puzzleController->setLockedAxis(axis);
     if (m_puzzleView) {
         m_puzzleView->setController(m_puzzleController.get());

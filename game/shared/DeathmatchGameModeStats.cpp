@@ -228,7 +228,8 @@ void DeathmatchGameModeStats::calculateRoundStats()
     if (owner == nullptr)
         return;
 
-    // Falls no killing blow told of (a drain, the last blows of a round) are noted as well.
+    // A fall no killing blow told of (a drain) is noted at the end of the host's step it happened in; a
+    // round that ends in that step has its results first, so its falls are noted here.
     noteSuddenDeathFalls();
     std::vector<RankingEntry> ranking;
     std::vector<std::uint8_t> survivors;

@@ -11,6 +11,13 @@
 
 namespace qv {
 
+// Where the board stands before the camera, as the rules give it (PuzzleView reads it once): the side of
+// a cell, and how far the board's middle lies above the camera's line, in world units.
+struct BoardPlacement {
+    float scale = 6.5f;
+    float offset = -5.0f;
+};
+
 // Where the local board's cells stand: in the world before the camera, and in the space of the puzzle
 // frame the block visuals hang in. The frame is scaled to the board on each axis.
 class BoardLayout {
@@ -22,7 +29,7 @@ public:
     // Pixels on the screen: left, top, right, bottom.
     using ScreenRect = std::array<std::int32_t, 4>;
 
-    BoardLayout(float scale, float offset) : m_scale(scale), m_offset(offset) {}
+    explicit BoardLayout(const BoardPlacement& placement) : m_scale(placement.scale), m_offset(placement.offset) {}
 
     void setSize(std::int32_t width, std::int32_t height)
     {

@@ -35,8 +35,6 @@ MousePuzzleController::Settings readMouseSettings(const tamsic::util::ConfigFile
         readRuleSetting(rules, "BoardMouseQuickSnapThreshold", d.quickSnapThreshold, BoardViewBounds::CELLS);
     s.lockedSnapThreshold =
         readRuleSetting(rules, "BoardMouseLockedSnapThreshold", d.lockedSnapThreshold, BoardViewBounds::CELLS);
-    s.boardScale = readRuleSetting(rules, "BoardScale", d.boardScale, BoardViewBounds::SCALE);
-    s.boardOffset = readRuleSetting(rules, "BoardOffset", d.boardOffset, BoardViewBounds::OFFSET);
     return s;
 }
 
@@ -48,8 +46,9 @@ float roundCell(float offset)
 
 } // namespace
 
-MousePuzzleController::MousePuzzleController(PuzzleControlContext& context, PuzzleModel& model)
-    : PuzzleController(context, model), m_settings(readMouseSettings(context.getRules()))
+MousePuzzleController::MousePuzzleController(
+    PuzzleControlContext& context, PuzzleModel& model, const BoardPlacement& placement)
+    : PuzzleController(context, model), m_settings(readMouseSettings(context.getRules())), m_placement(placement)
 {
     MousePuzzleController::reset();
 }
@@ -84,17 +83,17 @@ std::optional<Vector2> MousePuzzleController::getBoardCursor(float cursorX, floa
         return std::nullopt;
     const auto width = static_cast<float>(board->getWidth());
     const auto height = static_cast<float>(board->getHeight());
-    const float halfWidth = width * m_settings.boardScale / 2.0f;
-    const float halfHeight = height * m_settings.boardScale / 2.0f;
+    const float halfWidth = width * m_placement.scale / 2.0f;
+    const float halfHeight = height * m_placement.scale / 2.0f;
     const tamsic::util::Matrix4 view = m_context->getViewMatrix();
     const tamsic::util::Matrix4 projection = m_context->getProjectionMatrix();
     // Corners and cursor both as fractions of the screen, so the size of the screen drops out.
     Vector2 topLeft;
     Vector2 bottomRight;
-    if (!tamsic::util::worldToScreen(1.0f, 1.0f, Vector3{-halfWidth, halfHeight + m_settings.boardOffset, -BOARD_DEPTH},
+    if (!tamsic::util::worldToScreen(1.0f, 1.0f, Vector3{-halfWidth, halfHeight + m_placement.offset, -BOARD_DEPTH},
             view, projection, topLeft)
         || !tamsic::util::worldToScreen(1.0f, 1.0f,
-            Vector3{halfWidth, -halfHeight + m_settings.boardOffset, -BOARD_DEPTH}, view, projection, bottomRight))
+            Vector3{halfWidth, -halfHeight + m_placement.offset, -BOARD_DEPTH}, view, projection, bottomRight))
         return std::nullopt;
     const float extentX = bottomRight.x - topLeft.x;
     const float extentY = bottomRight.y - topLeft.y;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Vector2.h"
+#include "game/client/puzzleview/BoardLayout.h"
 #include "game/client/puzzleview/PuzzleController.h"
 
 #include <optional>
@@ -10,7 +11,8 @@ namespace qv {
 // The puzzle controller for mouse play. The left button grabs the cell under the cursor; dragging
 // far enough picks the row or the column, whose offset then follows the cursor, faster the further
 // behind it is; releasing snaps to whole cells and moves the line. The right button explodes the
-// board's combos. The cursor's shape follows what a click would do.
+// board's combos. The cursor's shape follows what a click would do. The board stands where the view
+// that draws it placed it.
 class MousePuzzleController : public PuzzleController {
 public:
     // Settings from the rules file, read once.
@@ -21,15 +23,14 @@ public:
         float moveTightness = 0.8f;
         float quickSnapThreshold = 0.5f;
         float lockedSnapThreshold = 1.5f;
-        float boardScale = 6.5f;
-        float boardOffset = -5.0f;
     };
     // The board plane lies this far in front of the camera.
     static constexpr float BOARD_DEPTH = 160.0f;
     // A locked axis lets the line wiggle, never reach the next cell.
     static constexpr float LOCKED_OFFSET_LIMIT = 0.49f;
 
-    MousePuzzleController(PuzzleControlContext& context, PuzzleModel& model);
+    // The placement is the view's (PuzzleView::Settings), read from the rules there.
+    MousePuzzleController(PuzzleControlContext& context, PuzzleModel& model, const BoardPlacement& placement);
     ~MousePuzzleController() override;
 
     void reset() override;
@@ -41,6 +42,7 @@ public:
     float getOffset() const override { return m_offset; }
 
     const Settings& getSettings() const { return m_settings; }
+    const BoardPlacement& getBoardPlacement() const { return m_placement; }
     // The cursor (fractions of the screen) in cells, (0, 0) at the board's top left; none without
     // a board or when the board's corners do not map onto the screen as a proper rectangle.
     std::optional<tamsic::util::Vector2> getBoardCursor(float cursorX, float cursorY) const;
@@ -59,6 +61,7 @@ private:
     void dragAlong(Board::Axis axis, float delta, float motion);
 
     Settings m_settings;
+    BoardPlacement m_placement;
     tamsic::util::Vector2 m_grabPoint;
     tamsic::util::Vector2 m_dragDelta;
     bool m_quickSnapSpent = false;

@@ -44,8 +44,8 @@ PuzzleView::Settings readSettings(const tamsic::util::ConfigFile* rules)
     if (!rules)
         return s;
     const PuzzleView::Settings d;
-    s.boardScale = readRuleSetting(*rules, "BoardScale", d.boardScale, BoardViewBounds::SCALE);
-    s.boardOffset = readRuleSetting(*rules, "BoardOffset", d.boardOffset, BoardViewBounds::OFFSET);
+    s.placement.scale = readRuleSetting(*rules, "BoardScale", d.placement.scale, BoardViewBounds::SCALE);
+    s.placement.offset = readRuleSetting(*rules, "BoardOffset", d.placement.offset, BoardViewBounds::OFFSET);
     s.moveSnapTime = readRuleSetting(*rules, "BoardMoveSnapTime", d.moveSnapTime, BoardViewBounds::SECONDS);
     s.moveSnapAcceleration =
         readRuleSetting(*rules, "BoardMoveSnapAcceleration", d.moveSnapAcceleration, BoardViewBounds::POWER);
@@ -63,7 +63,7 @@ PuzzleView::PuzzleView(PuzzleModel& model, GameContext& context)
     : m_model(&model),
       m_context(&context),
       m_settings(readSettings(context.m_gameRules)),
-      m_layout(m_settings.boardScale, m_settings.boardOffset),
+      m_layout(m_settings.placement),
       m_bursts(std::make_unique<ResourceBursts>(context)),
       m_looks(std::make_unique<PuzzleLooks>(context, *m_bursts)),
       m_blocks(std::make_unique<BoardBlocks>(context)),

@@ -48,8 +48,8 @@ public:
     static constexpr float BOARD_DEPTH = BoardLayout::BOARD_DEPTH;
 
     struct Settings {
-        float boardScale = 6.5f;
-        float boardOffset = -5.0f;
+        // Also where the mouse controller finds the board under the cursor.
+        BoardPlacement placement;
         float moveSnapTime = 0.2f;
         float moveSnapAcceleration = 2.0f;
     };

@@ -125,7 +125,7 @@ void BaseGameModeServer::registerHandlers(GameServer& server)
     server.addMessageHandler(
         msg::Game_PlayerFullyConnected, [this](const NetworkMessage& message) { onPlayerFullyConnected(message); });
     server.addRequestHandler<ChatMessageRequestPayload>(RequestRight::AnyPlayer, "BaseGameModeServer::onChatMessage()",
-        [this](const ServerPlayer& sender, const ChatMessageRequestPayload& request) { onChatMessage(sender, request); });
+        [this](ServerPlayer& sender, const ChatMessageRequestPayload& request) { onChatMessage(sender, request); });
     // Bots change the match for everyone: only the host adds them.
     server.addRequestHandler<AddBotInGamePayload>(RequestRight::HostPlayer, "BaseGameModeServer::onAddBotInGame()",
         [this](ServerPlayer&, const AddBotInGamePayload& request) { onAddBotInGame(request); });
@@ -340,7 +340,7 @@ void BaseGameModeServer::onAddBotInGame(const AddBotInGamePayload& request)
     addBots(1, request.difficulty);
 }
 
-void BaseGameModeServer::onChatMessage(const ServerPlayer& sender, const ChatMessageRequestPayload& request)
+void BaseGameModeServer::onChatMessage(ServerPlayer& sender, const ChatMessageRequestPayload& request)
 {
     // Relayed as everyone's chat will show it: one row that starts no other, at most the field's length.
     const std::wstring text = cleanChatLine(request.text);
@@ -490,7 +490,7 @@ void BaseGameModeServer::resetPlayer(ServerPlayer& player, const PlayerStart& st
     if (Board* const board = player.getBoard())
         board->setSeed(getBoardSeed());
     // Whole seconds; a duration beyond an int's range is held at its edge rather than converted undefined.
-    player.resetForRound(tamsic::util::truncateToInt32(m_rules.starDuration), start.stateFlags);
+    player.resetForRound(tamsic::util::truncateToInt32(m_rules.board.starElementDuration), start.stateFlags);
 }
 
 void BaseGameModeServer::startRoundCountdown()

@@ -208,7 +208,7 @@ protected:
 private:
     void onPlayerJoinedClient(const std::shared_ptr<tamsic::session::SessionPlayer>& player);
     void onPlayerFullyConnected(const tamsic::network::NetworkMessage& message);
-    void onChatMessage(const ServerPlayer& sender, const ChatMessageRequestPayload& request);
+    void onChatMessage(ServerPlayer& sender, const ChatMessageRequestPayload& request);
     void onPlayerJoinedLate(ServerPlayer& player);
     void enterRunningRound(ServerPlayer& player);
     void onPostGameOpened();

@@ -290,7 +290,6 @@ void GameServer::setPaused(bool paused)
 void GameServer::removeFromList(const ServerPlayer& player)
 {
     m_playerConnections.erase(&player);
-    std::erase_if(m_relayAllowances, [&player](const auto& allowance) { return allowance.first.first == &player; });
     if (m_hostPlayer == &player)
         m_hostPlayer = nullptr;
     std::erase_if(m_players, [&player](const std::shared_ptr<Player>& p) { return p.get() == &player; });
@@ -322,10 +321,9 @@ ServerPlayer* GameServer::requestSender(const NetworkMessage& message, RequestRi
     return acceptClientSender(sender, m_hostPlayer, right, handler) ? sender : nullptr;
 }
 
-bool GameServer::takeRelay(const ServerPlayer& sender, Relay relay, const char* handler)
+bool GameServer::takeRelay(ServerPlayer& sender, Relay relay, const char* handler)
 {
-    const auto allowance = m_relayAllowances.try_emplace({&sender, relay}, m_time).first;
-    if (allowance->second.take(m_time))
+    if (sender.getRelayAllowance(relay).take(m_time))
         return true;
     log(LogLevel::Warning, handler, " - request beyond the sender's allowance dropped: ", sender.getName());
     return false;

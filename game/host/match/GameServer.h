@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -96,7 +95,7 @@ public:
     // Whether the sender may make the host send one more request of the kind to every player: false,
     // with one Warning of the handler's ("Class::method()"), once his allowance of it is spent. Asked
     // just before the relay, so a request that changes nothing spends none of it.
-    bool takeRelay(const ServerPlayer& sender, Relay relay, const char* handler);
+    bool takeRelay(ServerPlayer& sender, Relay relay, const char* handler);
 
     // One fixed step: the session, a pending game start, then (unless paused) the players, the
     // server boards and the game mode.
@@ -125,8 +124,6 @@ public:
     const std::shared_ptr<BotControllerFactory>& getBotControllerFactory() const { return m_botControllers; }
     // The player who plays from that session player; bots never match.
     ServerPlayer* getPlayerByConnection(const tamsic::session::SessionPlayer* connection) const;
-    // The player who sent the message, or none for a sender who is not a player of the game.
-    ServerPlayer* getPlayerBySender(const tamsic::network::NetworkMessage& message) const;
 
     // One more place, up to six; the limit is broadcast either way.
     void increaseMaxNumPlayers();
@@ -150,6 +147,8 @@ public:
 private:
     void registerMasterServers();
 
+    // The player who sent the message, or none for a sender who is not a player of the game.
+    ServerPlayer* getPlayerBySender(const tamsic::network::NetworkMessage& message) const;
     // The door of every request: its sender, when he has the right, else none with the right's line.
     ServerPlayer* requestSender(
         const tamsic::network::NetworkMessage& message, RequestRight right, const char* handler) const;
@@ -182,7 +181,6 @@ private:
     std::shared_ptr<BotControllerFactory> m_botControllers;
     // Seconds of the steps so far, paused ones included: the time of the relay allowances.
     double m_time = 0.0;
-    std::map<std::pair<const ServerPlayer*, Relay>, RelayAllowance> m_relayAllowances;
     // Before the session goes, so what it still counts is logged first.
     tamsic::util::LogLimiter m_logLimiter;
 };

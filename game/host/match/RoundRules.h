@@ -21,9 +21,7 @@ struct RoundRules {
     std::int32_t startShield = 100;
     // Attack, boost, defence and disrupt.
     std::array<std::int32_t, 4> startResources{};
-    // Seconds a star element lasts on the board, and for a bot.
-    static constexpr float DEFAULT_STAR_DURATION = 10.0f;
-    float starDuration = DEFAULT_STAR_DURATION;
+    // The board, with the seconds a star element lasts on it, and for a bot.
     BoardSettings board;
     // The scoring keys of the rules' board block, kept with the board they describe. The host scores
     // with the scoring settings, which read the same keys themselves.

@@ -130,7 +130,7 @@ ServerPlayer::ServerPlayer(GameServer& server, const tamsic::util::ConfigFile& c
     std::int32_t globeSlot, Kind kind)
     : Player(std::move(name), acquirePlayerId(), globeSlot, Seat::Guest, kind), m_server(&server), m_config(&config)
 {
-    resetRoundState(tamsic::util::truncateToInt32(RoundRules::DEFAULT_STAR_DURATION), 0);
+    resetRoundState(tamsic::util::truncateToInt32(BoardSettings{}.starElementDuration), 0);
 }
 
 ServerPlayer::~ServerPlayer()

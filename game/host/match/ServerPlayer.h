@@ -10,7 +10,8 @@
 #include "game/board/Board.h"
 #include "game/board/BoardChecksum.h"
 #include "game/board/BoardCombo.h"
-#include "game/host/match/RoundRules.h"
+#include "game/board/BoardSettings.h"
+#include "game/host/match/RelayAllowance.h"
 
 #include <array>
 #include <cstdint>
@@ -40,7 +41,6 @@ class StarElementAction;
 class StarGeneratorAction;
 struct AbilityReport;
 struct AttackHitReport;
-struct BoardSettings;
 
 // The host's version of a match participant. For a human it owns the server copy of his board and
 // its action queue: every board action his client sends is checked against the lock and star rules,
@@ -164,6 +164,9 @@ public:
     const std::vector<std::uint8_t>& getFoes() const { return m_foes; }
     const std::vector<std::uint8_t>& getContenders() const { return m_contenders; }
 
+    // What he may still make the host send to every player by one kind of request.
+    RelayAllowance& getRelayAllowance(Relay relay) { return m_relayAllowances[static_cast<std::size_t>(relay)]; }
+
     // The open attack-combo window on a target: seconds since its last refresh and its damage.
     std::optional<std::pair<float, std::int32_t>> getAttackCombo(std::uint8_t targetId) const;
 
@@ -228,12 +231,13 @@ private:
     tamsic::util::Timer m_lockResponseTimer{LOCK_RESPONSE_TIME};
     std::int32_t m_starQueueCounter = 0;
     bool m_fillExpected = false;
-    float m_starDuration = RoundRules::DEFAULT_STAR_DURATION;
+    float m_starDuration = BoardSettings{}.starElementDuration;
     std::vector<std::pair<std::int32_t, std::int32_t>> m_expectedStarRegions;
     std::optional<std::pair<std::int32_t, std::int32_t>> m_placedStarRegion;
     // The client's board raises the completion once more as it clears the region, and its queue sends
     // that too: one more completion of this region is taken, and it changes nothing.
     std::optional<std::pair<std::int32_t, std::int32_t>> m_completedStarRegion;
+    std::array<RelayAllowance, RELAY_KIND_COUNT> m_relayAllowances{};
     bool m_roundActive = false;
     std::int32_t m_modifiers = 0;
 

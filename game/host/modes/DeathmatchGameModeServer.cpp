@@ -301,6 +301,7 @@ bool DeathmatchGameModeServer::isRoundOver()
 
 void DeathmatchGameModeServer::update(float dt)
 {
+    DeathmatchGameModeStats* const stats = deathmatchStats();
     if (isRoundRunning()) {
         updateMatchTimer(dt);
         updateSuddenDeathStart(dt);
@@ -312,16 +313,14 @@ void DeathmatchGameModeServer::update(float dt)
         updateRespawnCountdowns(dt);
         updateProtectionTimers(dt);
         updateAutoRespawnTimers(dt);
-        if (isRoundLive() && isPlayLive())
-            if (DeathmatchGameModeStats* const stats = deathmatchStats())
-                stats->update(dt);
+        if (stats != nullptr && isRoundLive() && isPlayLive())
+            stats->update(dt);
     }
     DefaultGameModeServer::update(dt);
     // The mode's update ends the host's step: every fall of the step (a client's message, the drain, an
     // ability) has come, and sudden death's places tell the steps apart.
-    if (isRoundRunning())
-        if (DeathmatchGameModeStats* const stats = deathmatchStats())
-            stats->endStep();
+    if (stats != nullptr && isRoundRunning())
+        stats->endStep();
 }
 
 // ---- the match timer and sudden death ----

@@ -162,6 +162,7 @@ void DefaultGameModeServer::removePlayer(ServerPlayer& player)
 {
     BaseGameModeServer::removePlayer(player);
     m_dpcInvited.erase(player.getId());
+    m_dpcRefused.erase(player.getId());
     if (player.isInDPC() && m_mission)
         m_mission->removePlayer(player);
 }
@@ -171,6 +172,7 @@ void DefaultGameModeServer::removePlayer(ServerPlayer& player)
 void DefaultGameModeServer::onRoundStarted()
 {
     m_dpcInvited.clear();
+    m_dpcRefused.clear();
     BaseGameModeServer::onRoundStarted();
     endCurrentMission();
     createDPCMission();
@@ -241,13 +243,20 @@ void DefaultGameModeServer::sendDPChallengeStarted(ServerPlayer& player)
         getServer()->sendToPlayer(player, makeMessage(bare), GameServer::SEND_MODE);
     }
     m_dpcInvited.insert(player.getId());
+    m_dpcRefused.erase(player.getId());
     // His client fills a fresh board as he starts the challenge.
     player.expectBoardFill();
 }
 
 void DefaultGameModeServer::enterDPC(ServerPlayer& player)
 {
-    // Every entry is answered: its client keeps the invitation up until it hears whether it is in.
+    // One already in has had his answer; a second one would take his board away from him, also once
+    // the challenge has closed around him.
+    if (player.isInDPC()) {
+        log(LogLevel::Warning, "DefaultGameModeServer::enterDPC() - already in the challenge: ", player.getName());
+        return;
+    }
+    // Its client keeps the invitation up until it hears whether it is in.
     if (!isRoundRunning() || !m_dpcOpen) {
         refuseDPCEntry(player);
         return;
@@ -255,11 +264,9 @@ void DefaultGameModeServer::enterDPC(ServerPlayer& player)
     // Only the dead who were told they may enter: a living player would dodge the board checks and
     // collect the challenge's awards and respawn.
     const bool inRound = (player.getStateFlags() & PLAYER_STATE_IN_ROUND) != 0;
-    if (!player.isDead() || !inRound || player.isInDPC() || !isInvitedToDPC(player.getId())) {
+    if (!player.isDead() || !inRound || !isInvitedToDPC(player.getId())) {
         log(LogLevel::Warning, "DefaultGameModeServer::enterDPC() - entry refused: ", player.getName());
-        // One already in has had his answer; a second one would take his board away from him.
-        if (!player.isInDPC())
-            refuseDPCEntry(player);
+        refuseDPCEntry(player);
         return;
     }
     // A late entry is an ordinary race with the respawn, not a fault of the client's: the invitation
@@ -275,12 +282,16 @@ void DefaultGameModeServer::enterDPC(ServerPlayer& player)
 
 void DefaultGameModeServer::refuseDPCEntry(const ServerPlayer& player)
 {
-    getServer()->sendToPlayer(player, NetworkMessage(msg::Game_DPChallengeEntryRefused), GameServer::SEND_MODE);
+    // One refusal answers every entry until his next invitation: a flood of entries is not a flood of
+    // answers.
+    if (m_dpcRefused.insert(player.getId()).second)
+        getServer()->sendToPlayer(player, NetworkMessage(msg::Game_DPChallengeEntryRefused), GameServer::SEND_MODE);
 }
 
 void DefaultGameModeServer::startPlayerDPC(ServerPlayer& player)
 {
     m_dpcInvited.erase(player.getId());
+    m_dpcRefused.erase(player.getId());
     player.setInDPC(true);
     player.setBoardLock(false, 0);
     // To the others the news, to him the answer that takes him onto the challenge's board: his client

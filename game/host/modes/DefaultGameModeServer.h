@@ -40,9 +40,10 @@ public:
     bool isDPCOpen() const { return m_dpcOpen; }
 
     // Entry into the challenge, for a client's answer and a bot's call alike: only a dead player of the
-    // running round who was told he may enter and is not in it yet. Every entry is answered: the
-    // player's own "Game_DPChallengeStartedClient" takes him in, "Game_DPChallengeEntryRefused" says
-    // he is not (one already in hears nothing more).
+    // running round who was told he may enter and is not in it yet. An entry is answered: the player's
+    // own "Game_DPChallengeStartedClient" takes him in, "Game_DPChallengeEntryRefused" says he is not,
+    // once until his next invitation (a repeated refused entry hears nothing more); one already in the
+    // challenge hears nothing more, also once it has closed.
     void enterDPC(ServerPlayer& player) override;
 
     // GameMode
@@ -136,6 +137,9 @@ private:
     tamsic::util::Timer m_nextMissionTimer;
     // Players sent "Game_DPChallengeStarted" who have not entered the challenge yet.
     std::set<std::uint8_t> m_dpcInvited;
+    // Players told "Game_DPChallengeEntryRefused" since their last invitation or entry, or since the
+    // round started.
+    std::set<std::uint8_t> m_dpcRefused;
 };
 
 } // namespace qv

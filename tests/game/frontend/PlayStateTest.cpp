@@ -13,6 +13,7 @@
 #include "game/client/modes/DeathmatchGameModeClient.h"
 #include "game/client/modes/HudTable.h"
 #include "game/client/modes/InGameMenu.h"
+#include "game/client/puzzleview/MousePuzzleController.h"
 #include "game/context/GameContext.h"
 #include "game/context/UserSettings.h"
 #include "game/frontend/MenuView.h"
@@ -576,12 +577,13 @@ TEST_F(PlayStateTest, TheSingleplayerGameOfTheMenusStartsWithEveryBotItAsksFor)
 
 // Rules whose board numbers are not finite start the menus' single-player game all the same: its host
 // plays with the defaults, so its own client takes the join and shows the lobby, and a log that keeps
-// Warnings names the keys it refused.
+// Warnings names the keys it refused. The board's placement is read once, by the view that draws the
+// board, and the mouse finds the board where the view puts it.
 TEST_F(PlayStateTest, RulesWithBoardNumbersThatAreNotFiniteStillBringTheSingleplayerLobby)
 {
     ASSERT_TRUE(testsupport::writeDataFile(platform::os::userFolder() + "/userSettings.cfg", "LogLevel = 3\n"));
     const std::string rulesText = testsupport::readDataFile(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg")
-        + "\nBoardFallSpeed = 1e309\nBoardStarElementDuration = \"NaN\"\n";
+        + "\nBoardFallSpeed = 1e309\nBoardStarElementDuration = \"NaN\"\nBoardScale = 1e309\n";
     ASSERT_TRUE(testsupport::writeDataFile("gameRules.cfg", rulesText));
     startGame();
     hostSingleplayerGame();
@@ -597,6 +599,10 @@ TEST_F(PlayStateTest, RulesWithBoardNumbersThatAreNotFiniteStillBringTheSinglepl
     // The star time is read by the host's rules and by each bot.
     EXPECT_GE(refused(L"BoardStarElementDuration\" in config file: gameRules.cfg value: NaN"), 1u);
     EXPECT_EQ(m_log.count(L"refused duration"), 0u);
+    EXPECT_EQ(refused(L"BoardScale\" in config file: gameRules.cfg value: inf"), 1u);
+    const auto* const mouse = dynamic_cast<const qv::MousePuzzleController*>(play().getPuzzleController());
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ(mouse->getBoardPlacement().scale, qv::BoardPlacement{}.scale);
 }
 
 // Rules whose every board value is huge (2^31, 2^63) start the menus' single-player game all the same:

@@ -57,7 +57,7 @@ protected:
         for (std::size_t i = 0; i < m_match->server.getNumPlayers(); ++i)
             m_cityNodes[m_match->server.getPlayerAt(i)->getId()] = std::make_shared<tamsic::scene::Entity>();
         m_controls = std::make_unique<LoopbackControlContext>(*this);
-        m_controller = std::make_unique<MousePuzzleController>(*m_controls, m_client->model);
+        m_controller = std::make_unique<MousePuzzleController>(*m_controls, m_client->model, qv::BoardPlacement{});
         m_menu = std::make_unique<MouseResourceAbilityMenu>(*this, m_controller.get());
         m_menu->activate();
         m_radar = std::make_unique<TargetingSystem>(*this);

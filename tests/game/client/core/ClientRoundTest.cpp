@@ -63,7 +63,7 @@ protected:
         own = match.join(L"Own", true);
         other = match.join(L"Other");
         ASSERT_TRUE(own && other);
-        mouse = std::make_unique<qv::MousePuzzleController>(context, own->model);
+        mouse = std::make_unique<qv::MousePuzzleController>(context, own->model, qv::BoardPlacement{});
         pad = std::make_unique<qv::GamePadPuzzleController>(context, own->model);
         connections.push_back(mouse->lockedMoveRejected.connect([this] { ++rejected; }));
         connections.push_back(own->model.resourcesChanged.connect(

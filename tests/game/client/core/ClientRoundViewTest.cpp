@@ -71,8 +71,8 @@ protected:
     {
         own = match.join(L"Own", true);
         ASSERT_TRUE(own && match.join(L"Other"));
-        mouse = std::make_unique<qv::MousePuzzleController>(controls, own->model);
         view = std::make_unique<qv::PuzzleView>(own->model, *systems.context);
+        mouse = std::make_unique<qv::MousePuzzleController>(controls, own->model, view->getSettings().placement);
         view->setController(mouse.get());
         view->attachBoard();
         own->client()->addMessageHandler(qv::msg::Game_GameRoundStarted, [this](const tamsic::network::NetworkMessage&) {

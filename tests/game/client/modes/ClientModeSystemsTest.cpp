@@ -49,7 +49,7 @@ protected:
         m_server = std::make_unique<qv::GameServer>(m_rules, settings, m_mode);
         qv::installBotControllers(*m_server);
         m_controls = std::make_unique<qv::GameContextControls>(*m_systems->context);
-        m_controller = std::make_unique<qv::MousePuzzleController>(*m_controls, *m_systems->puzzleModel);
+        m_controller = std::make_unique<qv::MousePuzzleController>(*m_controls, *m_systems->puzzleModel, qv::BoardPlacement{});
         m_own = std::make_unique<JoinedClient<DeathmatchGameModeClient>>(*m_systems, *m_server, L"Own", true,
             [this](const qv::GameSettingsRecord& record) {
                 auto mode = std::make_unique<DeathmatchGameModeClient>(*m_systems->context, *m_systems->pools,

@@ -1072,15 +1072,15 @@ void DeathmatchHudLayoutTest::expectRoundHudClear(ScreenSize size)
             tamsic::util::DepthRange::ZeroToOne);
         const qv::PuzzleView::Settings settings;
         const qv::Board& board = *m_systems->puzzleModel->getBoard();
-        const float halfWidth = static_cast<float>(board.getWidth()) * settings.boardScale / 2.0f;
-        const float halfHeight = static_cast<float>(board.getHeight()) * settings.boardScale / 2.0f;
+        const float halfWidth = static_cast<float>(board.getWidth()) * settings.placement.scale / 2.0f;
+        const float halfHeight = static_cast<float>(board.getHeight()) * settings.placement.scale / 2.0f;
         tamsic::util::Vector2 topLeft;
         tamsic::util::Vector2 bottomRight;
         ASSERT_TRUE(tamsic::util::worldToScreen(static_cast<float>(width), static_cast<float>(height),
-            {-halfWidth, halfHeight + settings.boardOffset, qv::PuzzleView::BOARD_DEPTH},
+            {-halfWidth, halfHeight + settings.placement.offset, qv::PuzzleView::BOARD_DEPTH},
             view, projection, topLeft));
         ASSERT_TRUE(tamsic::util::worldToScreen(static_cast<float>(width), static_cast<float>(height),
-            {halfWidth, -halfHeight + settings.boardOffset, qv::PuzzleView::BOARD_DEPTH},
+            {halfWidth, -halfHeight + settings.placement.offset, qv::PuzzleView::BOARD_DEPTH},
             view, projection, bottomRight));
         // The corners come as fractions of the screen.
         const float w = static_cast<float>(width);

@@ -18,17 +18,16 @@ TEST(ControllerSettingTest, TheShippedRulesHoldEveryControllerSettingAtItsDefaul
     controllertest::TestModel board;
     ASSERT_TRUE(context.rules.load(std::string(QV_SOURCE_DIR) + "/data/gameRules.cfg"));
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
-    const qv::MousePuzzleController mouse(context, board.model);
+    const qv::MousePuzzleController mouse(context, board.model, qv::BoardPlacement{});
     const qv::GamePadPuzzleController pad(context, board.model);
     EXPECT_TRUE(log.empty()) << "a key is missing or refused";
 
     const qv::MousePuzzleController::Settings m;
     const auto& mouseRead = mouse.getSettings();
     EXPECT_EQ(std::vector<float>({mouseRead.moveThreshold, mouseRead.moveSpeed, mouseRead.moveAcceleration,
-                  mouseRead.moveTightness, mouseRead.quickSnapThreshold, mouseRead.lockedSnapThreshold,
-                  mouseRead.boardScale, mouseRead.boardOffset}),
+                  mouseRead.moveTightness, mouseRead.quickSnapThreshold, mouseRead.lockedSnapThreshold}),
         std::vector<float>({m.moveThreshold, m.moveSpeed, m.moveAcceleration, m.moveTightness, m.quickSnapThreshold,
-            m.lockedSnapThreshold, 6.5f, -5.0f}));
+            m.lockedSnapThreshold}));
     const qv::GamePadPuzzleController::Settings p;
     const auto& padRead = pad.getSettings();
     EXPECT_EQ(std::vector<float>({padRead.maxMoveSpeed, padRead.minMoveSpeed, padRead.moveRampTime,
@@ -57,8 +56,6 @@ TEST(ControllerSettingTest, ASlideValuePastItsBoundsGivesItsDefaultWithTheOutOfR
             [](const Mouse& m, const Pad&) { return m.getSettings().quickSnapThreshold; }},
         {"BoardMouseLockedSnapThreshold", 256.0f,
             [](const Mouse& m, const Pad&) { return m.getSettings().lockedSnapThreshold; }},
-        {"BoardScale", 160.0f, [](const Mouse& m, const Pad&) { return m.getSettings().boardScale; }},
-        {"BoardOffset", 160.0f, [](const Mouse& m, const Pad&) { return m.getSettings().boardOffset; }},
         {"BoardGamePadRowMaxMoveSpeed", 15360.0f, [](const Mouse&, const Pad& p) { return p.getSettings().maxMoveSpeed; }},
         {"BoardGamePadRowMinMoveSpeed", 15360.0f, [](const Mouse&, const Pad& p) { return p.getSettings().minMoveSpeed; }},
         {"BoardGamePadRowMoveAcceleration", 10.0f,
@@ -73,12 +70,12 @@ TEST(ControllerSettingTest, ASlideValuePastItsBoundsGivesItsDefaultWithTheOutOfR
     controllertest::TestContext context;
     controllertest::TestModel board;
     for (const Key& key : keys) {
-        const float fallback = key.read(Mouse(context, board.model), Pad(context, board.model));
+        const float fallback = key.read(Mouse(context, board.model, {}), Pad(context, board.model));
         for (const float value : {key.largest, 2147483648.0f, 1e30f, -1e30f}) {
             SCOPED_TRACE(std::string(key.name) + " = " + std::to_string(value));
             context.rules.setValue(key.name, value);
             testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
-            const float read = key.read(Mouse(context, board.model), Pad(context, board.model));
+            const float read = key.read(Mouse(context, board.model, {}), Pad(context, board.model));
             const bool kept = value == key.largest;
             EXPECT_EQ(read, kept ? value : fallback);
             EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning,

@@ -46,7 +46,7 @@ protected:
 
     TestContext context;
     TestModel board;
-    MousePuzzleController controller{context, board.model};
+    MousePuzzleController controller{context, board.model, qv::BoardPlacement{}};
     int crossed = 0;
     int rejected = 0;
     tamsic::util::ConnectionList connections;
@@ -190,13 +190,11 @@ TEST(MousePuzzleControllerSettingsTest, BadSettingsGiveTheDefaultWithAWarning)
     context.rules.setValue("BoardMouseMoveAcceleration", std::numeric_limits<float>::quiet_NaN());
     context.rules.setValue("BoardMouseLockedSnapThreshold", 2.5f);
     testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
-    MousePuzzleController controller(context, board.model);
+    MousePuzzleController controller(context, board.model, qv::BoardPlacement{});
     const MousePuzzleController::Settings defaults;
     EXPECT_EQ(controller.getSettings().moveSpeed, defaults.moveSpeed);
     EXPECT_EQ(controller.getSettings().moveThreshold, defaults.moveThreshold);
     EXPECT_EQ(controller.getSettings().moveAcceleration, defaults.moveAcceleration);
     EXPECT_EQ(controller.getSettings().lockedSnapThreshold, 2.5f);
-    EXPECT_EQ(controller.getSettings().boardScale, 6.5f);
-    EXPECT_EQ(controller.getSettings().boardOffset, -5.0f);
     EXPECT_GE(log.at(tamsic::util::LogLevel::Warning).size(), 3u);
 }

@@ -478,7 +478,8 @@ TEST_F(PuzzleViewTest, SettingsOutOfRangeGiveTheirDefaultsWithAWarning)
         // No board is shown or snaps with a value past its bounds: huge ones above all.
         {"BoardScale", 160.0f, true},         {"BoardScale", 0.0f, false},
         {"BoardScale", 2147483648.0f, false}, {"BoardScale", 1e30f, false},
-        {"BoardOffset", -160.0f, true},       {"BoardOffset", 2147483648.0f, false},
+        {"BoardOffset", -160.0f, true},       {"BoardOffset", 160.0f, true},
+        {"BoardOffset", 2147483648.0f, false},
         {"BoardOffset", -1e30f, false},       {"BoardMoveSnapTime", 10.0f, true},
         {"BoardMoveSnapTime", 2147483648.0f, false}, {"BoardMoveSnapTime", 1e30f, false},
         {"BoardMoveSnapAcceleration", 10.0f, true}, {"BoardMoveSnapAcceleration", 2147483648.0f, false},
@@ -494,12 +495,12 @@ TEST_F(PuzzleViewTest, SettingsOutOfRangeGiveTheirDefaultsWithAWarning)
         const PuzzleView::Settings& s = view.getSettings();
         const PuzzleView::Settings d;
         const std::string key = c.key;
-        const float read = key == "BoardScale"               ? s.boardScale
-                           : key == "BoardOffset"            ? s.boardOffset
+        const float read = key == "BoardScale"               ? s.placement.scale
+                           : key == "BoardOffset"            ? s.placement.offset
                            : key == "BoardMoveSnapTime"      ? s.moveSnapTime
                                                              : s.moveSnapAcceleration;
-        const float fallback = key == "BoardScale"          ? d.boardScale
-                               : key == "BoardOffset"       ? d.boardOffset
+        const float fallback = key == "BoardScale"          ? d.placement.scale
+                               : key == "BoardOffset"       ? d.placement.offset
                                : key == "BoardMoveSnapTime" ? d.moveSnapTime
                                                             : d.moveSnapAcceleration;
         EXPECT_EQ(read, c.kept ? c.value : fallback) << c.key << " " << c.value;

@@ -50,7 +50,6 @@ TEST(RoundRulesTest, ABoardNumberThatIsNotFiniteGivesTheDefaultAndOneLineNamingI
         testsupport::LogCapture log(tamsic::util::LogLevel::Warning);
         const qv::RoundRules read = qv::RoundRules::read(rules);
         EXPECT_EQ(read.board.fallSpeed, 0.15f);
-        EXPECT_EQ(read.starDuration, 10.0f);
         EXPECT_EQ(read.board.starElementDuration, 10.0f);
         EXPECT_EQ(read.lineComboMultiplier, 2.0f);
         EXPECT_EQ(read.board.width, 6);
@@ -99,8 +98,7 @@ TEST(RoundRulesTest, ABoardValueNoBoardRunsWithGivesItsDefaultAndTheOutOfRangeLi
         EXPECT_EQ(read.board.height, defaults.board.height);
         EXPECT_EQ(read.board.numElementsToCombo, defaults.board.numElementsToCombo);
         EXPECT_EQ(read.board.fallSpeed, defaults.board.fallSpeed);
-        EXPECT_EQ(read.starDuration, defaults.starDuration);
-        EXPECT_EQ(read.board.starElementDuration, defaults.starDuration);
+        EXPECT_EQ(read.board.starElementDuration, defaults.board.starElementDuration);
         EXPECT_EQ(read.board.chainsEnabled, defaults.board.chainsEnabled);
         EXPECT_EQ(read.elementValue, defaults.elementValue);
     }

@@ -6,7 +6,7 @@
 #include "game/shared/DPChallengeStartedPayload.h"
 #include "game/shared/DeathmatchGameModeStats.h"
 #include "game/host/modes/DeathmatchGameModeServer.h"
-#include "game/host/match/RoundRules.h"
+#include "game/board/BoardSettings.h"
 #include "game/puzzle/BoardActionQueue.h"
 #include "game/puzzle/BoardFillAction.h"
 #include "game/board/Board.h"
@@ -281,7 +281,8 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     EXPECT_EQ(mission->getNumParticipants(), 1);
     // The living player's refusal and the first of the repeated answer; the second is counted against
     // the same connection within its second.
-    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"DefaultGameModeServer::enterDPC() - entry refused"), 2u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"DefaultGameModeServer::enterDPC() - entry refused"), 1u);
+    EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"DefaultGameModeServer::enterDPC() - already in the challenge"), 1u);
 
     // A respawned player may not enter again without a new death.
     mission->onMissionComplete(dm.b->getId());
@@ -289,6 +290,39 @@ TEST(DeathmatchGameModeServerTest, OnlyTheInvitedDeadEnterTheChallengeAndOnlyOnc
     ASSERT_FALSE(dm.b->isInDPC());
     dm.match.mode->enterDPC(*dm.b);
     EXPECT_FALSE(dm.b->isInDPC());
+}
+
+// What a client's entries make the host send is bounded: a living player who floods the host with
+// entries hears one refusal, and one still in the challenge when the match timer has closed it hears
+// nothing for his repeated entry.
+TEST(DeathmatchGameModeServerTest, EntriesGetOneRefusalUntilTheNextInvitationAndNoneInTheChallenge)
+{
+    Deathmatch dm(20.0f);
+    ASSERT_TRUE(dm.start());
+    // The chat line comes after the entries on the same ordered channel.
+    const auto sendEntriesAndWait = [&dm](Client& client, int entries) {
+        for (int i = 0; i < entries; ++i)
+            client.send(qv::msg::Game_DPChallengeStartedClient, [](NetworkMessage&) {});
+        const std::size_t lines = count(dm.own, "Game_ChatMessage");
+        client.send(qv::msg::Game_ChatMessage, [](NetworkMessage& m) { m.writeWString(L"done"); });
+        return dm.match.pumpUntil([&] { return count(dm.own, "Game_ChatMessage") > lines; });
+    };
+
+    ASSERT_TRUE(sendEntriesAndWait(dm.own, 20));
+    EXPECT_FALSE(dm.a->isInDPC());
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeEntryRefused"), 1u);
+
+    // Killed and invited late in the match, he enters; the match timer runs out with him inside.
+    const tamsic::util::Timer& matchTimer = dm.match.mode->getMatchTimer();
+    ASSERT_TRUE(dm.match.advanceUntil(20.0f, [&] { return matchTimer.getRemaining() < 2.0f; }));
+    dm.kill(dm.b, dm.a);
+    ASSERT_TRUE(dm.enterDPC(dm.other, dm.b));
+    ASSERT_TRUE(dm.match.advanceUntil(3.0f, [&] { return dm.match.mode->isMatchEnded(); }));
+    ASSERT_TRUE(dm.b->isInDPC());
+    ASSERT_FALSE(dm.match.mode->isDPCOpen());
+    ASSERT_TRUE(sendEntriesAndWait(dm.other, 3));
+    EXPECT_EQ(count(dm.other, "Game_DPChallengeEntryRefused"), 0u);
+    EXPECT_EQ(count(dm.own, "Game_DPChallengeEntryRefused"), 1u);
 }
 
 // The challenge is entered only while it can still be played before the respawn. Both cities fall at
@@ -828,12 +862,12 @@ TEST(DeathmatchGameModeServerTest, ARefusedStarTimeGivesBoardsAndBotsTheOneDefau
     Deathmatch dm(60.0f, [](tamsic::util::ConfigFile& rules) { rules.setValue("BoardStarElementDuration", 1e7f); }, 2);
     ASSERT_TRUE(dm.start());
     EXPECT_EQ(log.count(tamsic::util::LogLevel::Warning, L"Config value out of range: \"BoardStarElementDuration\""), 1u);
-    EXPECT_EQ(dm.a->getBoard()->getStarDuration(), qv::RoundRules::DEFAULT_STAR_DURATION);
+    EXPECT_EQ(dm.a->getBoard()->getStarDuration(), qv::BoardSettings{}.starElementDuration);
     auto* const bot = dynamic_cast<qv::BotServerPlayer*>(dm.bot());
     ASSERT_NE(bot, nullptr);
     // A star a generator gives him now lives what a board's does, and no longer.
     bot->addStarTimers(1);
-    bot->updateStarTimers(qv::RoundRules::DEFAULT_STAR_DURATION - 0.1f);
+    bot->updateStarTimers(qv::BoardSettings{}.starElementDuration - 0.1f);
     EXPECT_GE(bot->getNumPendingStars(), 1u);
     bot->updateStarTimers(0.2f);
     EXPECT_EQ(bot->getNumPendingStars(), 0u);
