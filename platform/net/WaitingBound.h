@@ -30,7 +30,7 @@ namespace platform::net {
 class WaitingBound {
 public:
     // What ENet keeps for a packet held inside it besides the packet's bytes: the command, the packet and
-    // the allocator's share of each of the three blocks, 176 bytes on a 64-bit system.
+    // the allocator's share of each of the three blocks, 192 bytes with the ENet of a 64-bit system.
     static const std::size_t HELD_PACKET_COST;
 
     // One connection's account, kept with it and started afresh with each new connection.
