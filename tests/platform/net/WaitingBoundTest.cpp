@@ -140,13 +140,13 @@ int taken(const WaitingBound& bound, Held held, const Traffic& traffic)
     return count;
 }
 
-// How long a connection holding that many packets waits, after it spent its share, until the datagram
-// is read; sent every 10 ms on the owner's stepped time.
+// How long a connection holding that many packets waits, after it spent its share sending the first
+// held one again and again, until the datagram is read; sent every 10 ms on the owner's stepped time.
 std::uint32_t waitAfterSpentShare(const WaitingBound& bound, std::size_t held, const std::vector<std::uint8_t>& datagram)
 {
     HeldPeer peer(Held{held});
     WaitingBound::Account account;
-    const std::vector<std::uint8_t> spender = reliableDatagram(1, 1);
+    const std::vector<std::uint8_t> spender = reliableDatagram(2, 1);
     constexpr int MOST_SPENDERS = 100000;
     std::uint32_t time = 1000;
     for (int i = 0; i < MOST_SPENDERS && bound.admit(peer.peer(), account, spender.data(), spender.size(), time); ++i) {
