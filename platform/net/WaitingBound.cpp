@@ -15,7 +15,7 @@ namespace {
 
 // The most packets an ENet sender writes into one datagram.
 constexpr std::size_t MOST_PACKETS_PER_DATAGRAM = ENET_PROTOCOL_MAXIMUM_PACKET_COMMANDS;
-// A share is brought up to date over an hour at most, which fills any share, so the sum cannot overflow.
+// A share is brought up to date over an hour at most, so the sum cannot overflow.
 constexpr std::uint32_t LONGEST_REFILL_MS = 3600 * 1000;
 
 std::uint16_t readNetworkU16(const std::uint8_t* in) { return static_cast<std::uint16_t>((in[0] << 8) | in[1]); }
