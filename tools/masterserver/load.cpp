@@ -393,18 +393,21 @@ struct HostileSettings {
     std::optional<cpu_set_t> cpus;
 };
 
-void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>& flooders, LoadClient::Figures& figures)
+void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>& flooders)
 {
     const auto flooding = std::count_if(flooders.begin(), flooders.end(), [](const auto& f) { return f->isFlooding(); });
-    for (const auto& flooder : flooders)
-        figures.orderFloodAcknowledged += flooder->getAcknowledged();
+    std::uint64_t datagrams = 0;
+    std::uint64_t acknowledged = 0;
+    for (const auto& flooder : flooders) {
+        datagrams += flooder->getDatagramsSent();
+        acknowledged += flooder->getAcknowledged();
+    }
+    const std::uint64_t packets = datagrams * tools::OrderFlooder::PACKETS_PER_DATAGRAM;
     std::printf("out-of-order flooders: %zu sent %llu datagrams with %llu packets, the server read %llu of the packets (%.1f %%), "
                 "%ld flooding at the end\n",
-        flooders.size(), static_cast<unsigned long long>(figures.orderFloodDatagrams),
-        static_cast<unsigned long long>(figures.orderFloodPackets), static_cast<unsigned long long>(figures.orderFloodAcknowledged),
-        figures.orderFloodPackets == 0 ? 0.0
-                                       : 100.0 * static_cast<double>(figures.orderFloodAcknowledged) / static_cast<double>(figures.orderFloodPackets),
-        static_cast<long>(flooding));
+        flooders.size(), static_cast<unsigned long long>(datagrams), static_cast<unsigned long long>(packets),
+        static_cast<unsigned long long>(acknowledged),
+        packets == 0 ? 0.0 : 100.0 * static_cast<double>(acknowledged) / static_cast<double>(packets), static_cast<long>(flooding));
     std::fflush(stdout);
 }
 
@@ -431,11 +434,11 @@ void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>&
     while (platform::os::clockMilliseconds() - started < static_cast<std::uint32_t>(settings.seconds) * 1000u) {
         stepAll(hostile, figures);
         for (const auto& flooder : flooders)
-            flooder->step(platform::os::clockMilliseconds(), figures);
+            flooder->step(platform::os::clockMilliseconds());
         platform::os::sleepMilliseconds(1);
     }
     if (!flooders.empty())
-        printOrderFlooders(flooders, figures);
+        printOrderFlooders(flooders);
     if (!process.clients.empty() && process.clients.front().first == Role::TableFlooder) {
         const auto connected = std::count_if(hostile.begin(), hostile.end(), [](const auto& f) { return f->isConnected(); });
         std::printf("table flooders %d-%d: %llu queries sent, %llu replies read, %ld connected at the end\n",
