@@ -615,6 +615,18 @@ struct ClientPlan {
     int count(Role role) const { return perRole[static_cast<std::size_t>(role)]; }
 };
 
+// How many of count clients go to each process when they are spread over at most that many processes:
+// as evenly as they go, the first ones taking one more.
+std::vector<int> spread(int count, int processes)
+{
+    const int used = std::min(count, processes);
+    std::vector<int> shares;
+    shares.reserve(static_cast<std::size_t>(used));
+    for (int p = 0; p < used; ++p)
+        shares.push_back(count / used + (p < count % used ? 1 : 0));
+    return shares;
+}
+
 ClientPlan planClients(const Options& options)
 {
     ClientPlan plan;
@@ -627,17 +639,15 @@ ClientPlan planClients(const Options& options)
         else
             plan.hostileProcesses.front().clients.emplace_back(role, i);
     }
-    const int processes = std::min(options.processes, std::max(options.tableFlooders, 1));
-    for (int p = 0, first = options.clients; options.tableFlooders > 0 && p < processes; ++p) {
-        const int count = options.tableFlooders / processes + (p < options.tableFlooders % processes ? 1 : 0);
+    int first = options.clients;
+    for (const int count : spread(options.tableFlooders, options.processes)) {
         HostileProcess& process = plan.hostileProcesses.emplace_back();
         for (int i = 0; i < count; ++i)
             process.clients.emplace_back(Role::TableFlooder, first + i);
         first += count;
     }
-    const int orderProcesses = std::min(options.processes, std::max(options.orderFlooders, 1));
-    for (int p = 0; options.orderFlooders > 0 && p < orderProcesses; ++p)
-        plan.hostileProcesses.emplace_back().orderFlooders = options.orderFlooders / orderProcesses + (p < options.orderFlooders % orderProcesses ? 1 : 0);
+    for (const int count : spread(options.orderFlooders, options.processes))
+        plan.hostileProcesses.emplace_back().orderFlooders = count;
     return plan;
 }
 
