@@ -150,14 +150,13 @@ void BM_OrderFloodDatagramVersusHonestDatagram(benchmark::State& state)
         } while (!std::all_of(honest.begin(), honest.end(), [](const auto& c) { return c->hasSentAll(); })
             && platform::os::clockMilliseconds() - start < CONNECT_GIVE_UP_MS);
     };
-    tools::LoadClient::Figures figures;
     std::vector<double> ratios;
     std::vector<double> cpuRatios;
     Times floodTotal;
     Times honestTotal;
     for (auto _ : state) {
         settle();
-        flooder.flood(BATCH, figures);
+        flooder.flood(BATCH);
         const Times flood = server.serviceTimed();
         for (const auto& client : honest)
             client->sendRequest();

@@ -159,6 +159,12 @@ void NetworkPeer::logConnectionEvent(const NetworkMessage& message)
     message.setReadPosition(0);
 }
 
+void NetworkPeer::setConnectionBounds(const ConnectionBounds& bounds)
+{
+    m_impl->transport.setMaximumWaitingBytes(bounds.maxWaitingBytes);
+    m_impl->transport.setMaximumWorkPerSecond(bounds.maxWorkPerSecond);
+}
+
 bool NetworkPeer::initialize(std::int32_t maxConnections, std::int32_t port, const std::string& password)
 {
     m_impl->transport.setMaximumIncomingConnections(static_cast<std::uint32_t>(std::max(maxConnections, 0)));

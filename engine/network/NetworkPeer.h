@@ -5,6 +5,7 @@
 #include "engine/network/SendMode.h"
 #include "platform/net/CallbackRef.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,12 +31,21 @@ class NetworkPeer {
 public:
     using Handler = std::function<void(const NetworkMessage&)>;
 
+    // What one connection may make the peer hold and do before its datagrams are read (see
+    // platform::net::Transport's setMaximumWaitingBytes and setMaximumWorkPerSecond); 0: no bound.
+    struct ConnectionBounds {
+        std::size_t maxWaitingBytes = 0;
+        std::uint32_t maxWorkPerSecond = 0;
+    };
+
     explicit NetworkPeer(std::uint32_t time);
     ~NetworkPeer();
 
     NetworkPeer(const NetworkPeer&) = delete;
     NetworkPeer& operator=(const NetworkPeer&) = delete;
 
+    // Set before initialize: the bounds of every connection, the ones it dials included.
+    void setConnectionBounds(const ConnectionBounds& bounds);
     // Port 0 takes any free port. False (and an Error line) when the port cannot be used.
     bool initialize(std::int32_t maxConnections, std::int32_t port, const std::string& password);
     // A direct connection, or through the facilitator when one is given (UNASSIGNED_NETWORK_ADDRESS: none).

@@ -4,6 +4,7 @@
 #include "engine/network/NetworkMC.h"
 #include "engine/network/NetworkMessageNames.h"
 #include "engine/network/NetworkPeer.h"
+#include "engine/session/HostConnectionBounds.h"
 #include "engine/session/JoinRules.h"
 #include "engine/session/PayloadReader.h"
 #include "engine/session/PlayerRecord.h"
@@ -126,6 +127,7 @@ bool Session::create(const HostSettings& settings)
     peer->addMessageHandler(msg::Session_GameMessage, routeCounted(*peer, &Session::onGameMessage));
     peer->addMessageHandler(network::msg::ConnectionRequestAccepted, route(*peer, &Session::onFacilitatorConnected));
     peer->addMessageHandler(network::msg::ConnectionRequestFailed, route(*peer, &Session::onFacilitatorConnectionFailed));
+    peer->setConnectionBounds(HOST_CONNECTION_BOUNDS);
     if (!peer->initialize(settings.maxPlayers + 1, settings.port, settings.password))
         return false;
 

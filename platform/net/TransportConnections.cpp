@@ -58,13 +58,7 @@ void Transport::handleConnect(int index, std::uint32_t data)
     Slot& slot = m_slots[static_cast<std::size_t>(index)];
     ENetPeer* peer = peerAt(index);
     if (slot.state == State::Connecting) {
-        std::vector<std::uint8_t> hello;
-        hello.reserve(3 + slot.password.size() + Endpoint::WIRE_SIZE);
-        hello.push_back(HELLO);
-        appendU16(hello, static_cast<std::uint16_t>(slot.password.size()));
-        hello.insert(hello.end(), slot.password.begin(), slot.password.end());
-        appendEndpoint(hello, slot.remote);
-        sendControl(index, hello);
+        sendControl(index, helloMessage(slot.password, slot.remote));
         slot.state = State::AwaitingWelcome;
         slot.since = m_time;
         return;

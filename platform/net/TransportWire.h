@@ -1,7 +1,8 @@
 #pragma once
 
-// Wire constants and byte helpers shared by the transport's source files; nothing outside
-// platform/net includes this.
+// Wire constants and byte helpers shared by the transport's source files. Outside platform/net only
+// tools that speak the transport's handshake by hand (the load program's out-of-order flooder) include
+// this, so what they send stays what the transport sends.
 
 #include "platform/net/Endpoint.h"
 
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace platform::net::wire {
@@ -113,6 +115,18 @@ inline std::uint32_t readU32(const std::uint8_t* in)
 }
 
 inline std::uint16_t readU16(const std::uint8_t* in) { return static_cast<std::uint16_t>(in[0] | (in[1] << 8)); }
+
+// What a connector sends first on the control channel once ENet has connected.
+inline std::vector<std::uint8_t> helloMessage(std::string_view password, const Endpoint& dialled)
+{
+    std::vector<std::uint8_t> hello;
+    hello.reserve(3 + password.size() + Endpoint::WIRE_SIZE);
+    hello.push_back(HELLO);
+    appendU16(hello, static_cast<std::uint16_t>(password.size()));
+    hello.insert(hello.end(), password.begin(), password.end());
+    appendEndpoint(hello, dialled);
+    return hello;
+}
 
 inline std::vector<std::uint8_t> offlineHeader(std::uint8_t type)
 {

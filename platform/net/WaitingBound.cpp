@@ -3,6 +3,9 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
 
 namespace platform::net {
 
@@ -12,7 +15,7 @@ namespace {
 
 // The most packets an ENet sender writes into one datagram.
 constexpr std::size_t MOST_PACKETS_PER_DATAGRAM = ENET_PROTOCOL_MAXIMUM_PACKET_COMMANDS;
-// A share is brought up to date over an hour at most, which fills any share, so the sum cannot overflow.
+// A share is brought up to date over an hour at most, so the sum cannot overflow.
 constexpr std::uint32_t LONGEST_REFILL_MS = 3600 * 1000;
 
 std::uint16_t readNetworkU16(const std::uint8_t* in) { return static_cast<std::uint16_t>((in[0] << 8) | in[1]); }
@@ -47,27 +50,60 @@ std::uint16_t ahead(const ENetChannel& channel, std::uint16_t sequence)
     return static_cast<std::uint16_t>(sequence - channel.incomingReliableSequenceNumber);
 }
 
-const ENetIncomingCommand* lastHeld(ENetList& list)
+// Whether ENet takes a packet of that reliable number on the channel: one outside the windows it keeps
+// is dropped before it is placed.
+bool withinWindows(const ENetChannel& channel, std::uint16_t sequence)
 {
-    return enet_list_empty(&list) ? nullptr : reinterpret_cast<const ENetIncomingCommand*>(enet_list_previous(enet_list_end(&list)));
+    std::uint32_t window = sequence / ENET_PEER_RELIABLE_WINDOW_SIZE;
+    const std::uint32_t current = channel.incomingReliableSequenceNumber / ENET_PEER_RELIABLE_WINDOW_SIZE;
+    if (sequence < channel.incomingReliableSequenceNumber)
+        window += ENET_PEER_RELIABLE_WINDOWS;
+    return window >= current && window < current + ENET_PEER_FREE_RELIABLE_WINDOWS - 1;
 }
 
-// ENet places a packet (or finds the first fragment of its packet) by walking back from the last packet
-// the channel holds; these say when the walk ends at the last one.
-bool reliableTakesNoWalk(ENetChannel& channel, std::uint16_t sequence)
+// Where a packet goes in the order ENet keeps a channel's held packets in, from the front; a channel
+// that holds none is at 0, before any packet ENet places.
+std::uint32_t reliablePlace(const ENetChannel& channel, std::uint16_t sequence) { return ahead(channel, sequence); }
+
+std::uint32_t unreliablePlace(const ENetChannel& channel, std::uint16_t reliable, std::uint16_t unreliable)
 {
-    const ENetIncomingCommand* last = lastHeld(channel.incomingReliableCommands);
-    return last == nullptr || ahead(channel, sequence) >= ahead(channel, last->reliableSequenceNumber);
+    return (std::uint32_t{ahead(channel, reliable)} << 16) | unreliable;
 }
 
-bool unreliableTakesNoWalk(ENetChannel& channel, std::uint16_t reliable, std::uint16_t unreliable)
+// ENet places a packet (or finds the first fragment of its packet) by walking back from the furthest
+// packet the channel holds, those placed before it from the same datagram included: the walk ends at
+// once only for a packet that goes at least as far. So a channel's furthest place is kept while its
+// datagram is scanned. Unsequenced packets are held at the end of the unreliable ones, and the walks
+// pass them by: behind one, every unreliable packet walks.
+struct ChannelReach {
+    static constexpr std::uint32_t BEHIND_UNSEQUENCED = std::numeric_limits<std::uint32_t>::max();
+
+    std::uint32_t reliable = 0;
+    std::uint32_t unreliable = 0;
+};
+
+ChannelReach heldReach(ENetChannel& channel)
 {
-    const ENetIncomingCommand* last = lastHeld(channel.incomingUnreliableCommands);
-    if (last == nullptr)
-        return true;
-    const std::uint16_t mine = ahead(channel, reliable);
-    const std::uint16_t theirs = ahead(channel, last->reliableSequenceNumber);
-    return mine > theirs || (mine == theirs && unreliable >= last->unreliableSequenceNumber);
+    ChannelReach reach;
+    if (!enet_list_empty(&channel.incomingReliableCommands)) {
+        const auto& last = *reinterpret_cast<const ENetIncomingCommand*>(enet_list_previous(enet_list_end(&channel.incomingReliableCommands)));
+        reach.reliable = reliablePlace(channel, last.reliableSequenceNumber);
+    }
+    if (!enet_list_empty(&channel.incomingUnreliableCommands)) {
+        const auto& last = *reinterpret_cast<const ENetIncomingCommand*>(enet_list_previous(enet_list_end(&channel.incomingUnreliableCommands)));
+        const bool unsequenced = (last.command.header.command & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED;
+        reach.unreliable = unsequenced ? ChannelReach::BEHIND_UNSEQUENCED
+                                       : unreliablePlace(channel, last.reliableSequenceNumber, last.unreliableSequenceNumber);
+    }
+    return reach;
+}
+
+// Whether placing a packet at that place makes ENet walk, and how far the channel then reaches.
+bool walksTo(std::uint32_t place, std::uint32_t& furthest)
+{
+    const bool walks = place < furthest;
+    furthest = std::max(furthest, place);
+    return walks;
 }
 
 // What a connection's datagram carries that the bound and the charge for it care about.
@@ -77,11 +113,11 @@ struct DatagramScan {
     std::size_t largestPacket = 0; // the whole size of the largest packet it carries a fragment of
     std::size_t commands = 0;
     std::size_t packets = 0; // the commands that carry data, each held at most once
-    std::size_t walkers = 0; // the packets ENet places by walking back past those it holds
+    std::size_t walkers = 0; // the packets ENet places by walking back past others
 };
 
-// What one command on a channel of the peer adds to the scan.
-void scanCommand(ENetChannel& channel, std::uint8_t number, const std::uint8_t* command, DatagramScan& scan)
+// What one command on a channel of the peer adds to the scan; reach is the channel's.
+void scanCommand(ENetChannel& channel, std::uint8_t number, const std::uint8_t* command, ChannelReach& reach, DatagramScan& scan)
 {
     const std::uint16_t reliable = readNetworkU16(command + offsetof(ENetProtocolCommandHeader, reliableSequenceNumber));
     switch (number) {
@@ -96,7 +132,9 @@ void scanCommand(ENetChannel& channel, std::uint8_t number, const std::uint8_t* 
                 readNetworkU32(command + offsetof(ENetProtocolSendFragment, totalLength)));
         }
         scan.carriesAwaited = scan.carriesAwaited || ahead(channel, sequence) == 1;
-        scan.walkers += reliableTakesNoWalk(channel, sequence) ? 0 : 1;
+        // The packet the channel delivered last is dropped before the walk.
+        if (withinWindows(channel, sequence) && ahead(channel, sequence) != 0)
+            scan.walkers += walksTo(reliablePlace(channel, sequence), reach.reliable) ? 1 : 0;
         return;
     }
     case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
@@ -109,12 +147,18 @@ void scanCommand(ENetChannel& channel, std::uint8_t number, const std::uint8_t* 
         }
         // The unreliable number, or an unreliable fragment's first one, follows the command header.
         const std::uint16_t unreliable = readNetworkU16(command + sizeof(ENetProtocolCommandHeader));
-        scan.walkers += unreliableTakesNoWalk(channel, reliable, unreliable) ? 0 : 1;
+        // One no later than the channel delivered last is dropped before the walk.
+        const bool delivered = ahead(channel, reliable) == 0 && unreliable <= channel.incomingUnreliableSequenceNumber;
+        if (withinWindows(channel, reliable) && !delivered)
+            scan.walkers += walksTo(unreliablePlace(channel, reliable, unreliable), reach.unreliable) ? 1 : 0;
         return;
     }
     case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
         ++scan.packets;
         scan.mayHandOut = true;
+        // It is handed out at once unless an unreliable packet is held before it.
+        if (reach.unreliable > 0)
+            reach.unreliable = ChannelReach::BEHIND_UNSEQUENCED;
         return;
     default:
         return;
@@ -127,6 +171,9 @@ DatagramScan scanDatagram(ENetPeer& peer, const std::uint8_t* data, std::size_t 
     const std::uint16_t header = readNetworkU16(data);
     if ((header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
         return scan; // nothing of ours is compressed, and ENet drops what it cannot expand
+    std::array<ChannelReach, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT> reaches;
+    for (std::size_t channel = 0; channel < std::min<std::size_t>(peer.channelCount, reaches.size()); ++channel)
+        reaches[channel] = heldReach(peer.channels[channel]);
     std::size_t at = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;
     while (at + sizeof(ENetProtocolCommandHeader) <= length) {
         const std::uint8_t* command = data + at;
@@ -136,8 +183,8 @@ DatagramScan scanDatagram(ENetPeer& peer, const std::uint8_t* data, std::size_t 
             break;
         ++scan.commands;
         const std::uint8_t channel = command[1];
-        if (channel < peer.channelCount)
-            scanCommand(peer.channels[channel], number, command, scan);
+        if (channel < peer.channelCount && channel < reaches.size())
+            scanCommand(peer.channels[channel], number, command, reaches[channel], scan);
         at += fixed + commandDataLength(number, command);
     }
     scan.mayHandOut = scan.mayHandOut || scan.carriesAwaited;
@@ -203,7 +250,8 @@ bool WaitingBound::admit(ENetPeer& peer, Account& account, const std::uint8_t* d
     const bool counts = m_maxWaitingBytes > 0 && !scan.carriesAwaited && mostHeld > 0;
     const bool walks = counts && account.leastHeld < cap
         && mayReachBound(peer, account.countedCost, mostHeld + scan.packets, length, m_maxWaitingBytes);
-    const std::size_t price = scan.commands + scan.walkers * mostHeld + (walks ? mostHeld : 0);
+    // A packet's walk passes at most what was held before its datagram and what the datagram placed.
+    const std::size_t price = scan.commands + scan.walkers * (mostHeld + scan.packets) + (walks ? mostHeld : 0);
     if (!affords(account, price))
         return false;
 
@@ -212,7 +260,7 @@ bool WaitingBound::admit(ENetPeer& peer, Account& account, const std::uint8_t* d
         held = countHeld(peer, cap);
         account.leastHeld = held;
     }
-    charge(account, walks ? scan.commands + scan.walkers * held + held : price);
+    charge(account, walks ? scan.commands + scan.walkers * (held + scan.packets) + held : price);
     account.mostHeld = held + scan.packets;
     if (scan.mayHandOut)
         account.leastHeld = 0;
@@ -227,7 +275,10 @@ bool WaitingBound::admit(ENetPeer& peer, Account& account, const std::uint8_t* d
 
 std::uint64_t WaitingBound::fullShare() const
 {
-    const std::uint64_t costliest = MOST_PACKETS_PER_DATAGRAM + std::uint64_t{mostHeldCounted()} * (1 + MOST_PACKETS_PER_DATAGRAM);
+    // Every packet walks back past all that may be held and all its datagram placed, and the held ones
+    // are counted besides.
+    const std::uint64_t cap = mostHeldCounted();
+    const std::uint64_t costliest = MOST_PACKETS_PER_DATAGRAM + MOST_PACKETS_PER_DATAGRAM * (cap + MOST_PACKETS_PER_DATAGRAM) + cap;
     return std::max<std::uint64_t>(m_workPerSecond, costliest);
 }
 

@@ -17,11 +17,12 @@ namespace platform::net {
 // much waits, so a connection is never left waiting for a packet the bound would not take; a packet
 // larger than the bound is never taken, since ENet would make room for all of it at its first fragment.
 //
-// ENet also walks back past the packets a connection holds to place each one it gets out of order, and
-// counting them walks them too: a stream of datagrams from such a connection, each carrying packets sent
-// again, would cost a walk for every packet. So reading a connection's datagram is charged to it in
-// packets looked at: those the datagram carries, the held ones counted, and the held ones ENet walks past
-// for each packet it places. A connection has a share of that work that comes back at a steady rate; a
+// ENet also walks back past the packets a connection holds to place each one it gets out of order, those
+// its datagram placed before it included, and counting them walks them too: a stream of datagrams from
+// such a connection, each carrying packets sent again (or its packets in descending order), would cost a
+// walk for every packet. So reading a connection's datagram is charged to it in packets looked at: those
+// the datagram carries, the held ones counted, and for each packet ENet places by walking back, all it
+// may walk past: the held ones and the datagram's own. A connection has a share of that work that comes back at a steady rate; a
 // datagram that would cost more than is left of it is dropped unread, after a look at its header and its
 // packets' numbers, and its sender sends it again later, as after a loss. The share holds at least what
 // the costliest datagram an ENet sender writes can cost, so each of those is taken once the share has
@@ -30,7 +31,7 @@ namespace platform::net {
 class WaitingBound {
 public:
     // What ENet keeps for a packet held inside it besides the packet's bytes: the command, the packet and
-    // the allocator's share of each of the three blocks, 176 bytes on a 64-bit system.
+    // the allocator's share of each of the three blocks, 192 bytes with the ENet of a 64-bit system.
     static const std::size_t HELD_PACKET_COST;
 
     // One connection's account, kept with it and started afresh with each new connection.

@@ -582,8 +582,7 @@ TEST(MasterServerTest, PacketsSentAgainBehindHeldOnesAreNotReadAndHonestClientsA
     // One run of sequence numbers: the server holds the first ones and refuses the rest.
     constexpr int DATAGRAMS_PER_RUN = tools::OrderFlooder::SEQUENCE_RUN / tools::OrderFlooder::PACKETS_PER_DATAGRAM;
     constexpr std::uint64_t SURELY_HELD = 5 * tools::OrderFlooder::PACKETS_PER_DATAGRAM;
-    tools::LoadClient::Figures figures;
-    flooder.flood(DATAGRAMS_PER_RUN, figures);
+    flooder.flood(DATAGRAMS_PER_RUN);
     ASSERT_TRUE(testsupport::pumpUntil({&server, serviceFlooder}, [&] { return flooder.getAcknowledged() >= SURELY_HELD; }));
     testsupport::pumpFor({&server, serviceFlooder}, 50);
     const std::uint64_t held = flooder.getAcknowledged();
@@ -591,7 +590,7 @@ TEST(MasterServerTest, PacketsSentAgainBehindHeldOnesAreNotReadAndHonestClientsA
     EXPECT_LE(held, bound / platform::net::WaitingBound::HELD_PACKET_COST + 1 + tools::OrderFlooder::PACKETS_PER_DATAGRAM);
 
     // The run again, from its start: the held packets sent again.
-    flooder.flood(DATAGRAMS_PER_RUN / 2, figures);
+    flooder.flood(DATAGRAMS_PER_RUN / 2);
     honest->send(DatabaseRequest::encodeQuery("Games"));
     std::size_t replies = 0;
     ASSERT_TRUE(testsupport::pumpUntil({&server, serviceFlooder, &honest->transport}, [&] {

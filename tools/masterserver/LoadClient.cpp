@@ -45,9 +45,6 @@ void LoadClient::Figures::add(const Figures& other)
     lateAnswersAfterStall += other.lateAnswersAfterStall;
     tableFloodQueries += other.tableFloodQueries;
     tableFloodReplies += other.tableFloodReplies;
-    orderFloodDatagrams += other.orderFloodDatagrams;
-    orderFloodPackets += other.orderFloodPackets;
-    orderFloodAcknowledged += other.orderFloodAcknowledged;
     longestWaitMs = std::max(longestWaitMs, other.longestWaitMs);
     answeredWaitMs += other.answeredWaitMs;
     for (std::size_t bucket = 0; bucket < waitBuckets.size(); ++bucket)

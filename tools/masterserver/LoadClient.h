@@ -40,9 +40,6 @@ public:
         std::uint64_t lateAnswersAfterStall = 0; // later than a second, read after a stall of this program
         std::uint64_t tableFloodQueries = 0;
         std::uint64_t tableFloodReplies = 0;
-        std::uint64_t orderFloodDatagrams = 0;
-        std::uint64_t orderFloodPackets = 0;
-        std::uint64_t orderFloodAcknowledged = 0; // flooded packets the server read
         std::uint32_t longestWaitMs = 0;
         std::uint64_t answeredWaitMs = 0; // the answered honest queries' waits added up
         std::array<std::uint64_t, WAIT_BUCKET_MS.size() + 1> waitBuckets{};

@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +38,12 @@ using tools::parseNumber;
 using tools::LoadClient;
 using Role = LoadClient::Role;
 
+// Cores a part of the run is held to, and the list they were named by.
+struct Cores {
+    cpu_set_t set;
+    std::string list;
+};
+
 struct Options {
     int clients = 300;
     int seconds = 20;
@@ -46,9 +54,9 @@ struct Options {
     long orderFloodRate = 100;
     int processes = 4;
     // The cores each part runs on; any core when unset.
-    std::optional<cpu_set_t> serverCpus;
-    std::optional<cpu_set_t> honestCpus;
-    std::optional<cpu_set_t> hostileCpus;
+    std::optional<Cores> serverCpus;
+    std::optional<Cores> honestCpus;
+    std::optional<Cores> hostileCpus;
 };
 
 const char* const USAGE =
@@ -75,6 +83,16 @@ const char* const USAGE =
     "connection was lost and the memory stayed in its bound; with table or out-of-order flooders, also when at least 99 %\n"
     "of the honest queries were answered within a second.\n";
 
+// Holds the calling process to the cores, if any are given; false, having said why, when the kernel
+// refuses them (none of them is a core the process may run on).
+bool runOn(const std::optional<Cores>& cores, const char* what)
+{
+    if (!cores || sched_setaffinity(0, sizeof cores->set, &cores->set) == 0)
+        return true;
+    std::fprintf(stderr, "could not run %s on cores %s: %s\n", what, cores->list.c_str(), std::strerror(errno));
+    return false;
+}
+
 std::string besideThisProgram(const std::string& name)
 {
     std::array<char, 4096> path{};
@@ -87,7 +105,7 @@ std::string besideThisProgram(const std::string& name)
 // The master server in a child process, its output read through pipes.
 class ServerProcess {
 public:
-    bool start(const std::string& program, int maxConnections, const std::optional<cpu_set_t>& cpus)
+    bool start(const std::string& program, int maxConnections, const std::optional<Cores>& cpus)
     {
         int out[2];
         int err[2];
@@ -97,8 +115,8 @@ public:
         if (m_pid < 0)
             return false;
         if (m_pid == 0) {
-            if (cpus)
-                sched_setaffinity(0, sizeof *cpus, &*cpus);
+            if (!runOn(cpus, "the server"))
+                _exit(127);
             dup2(out[1], STDOUT_FILENO);
             dup2(err[1], STDERR_FILENO);
             close(out[0]);
@@ -390,21 +408,24 @@ struct HostileSettings {
     int seconds = 0;
     std::uint16_t port = 0;
     std::uint32_t orderFloodRate = 0;
-    std::optional<cpu_set_t> cpus;
+    std::optional<Cores> cpus;
 };
 
-void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>& flooders, LoadClient::Figures& figures)
+void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>& flooders)
 {
     const auto flooding = std::count_if(flooders.begin(), flooders.end(), [](const auto& f) { return f->isFlooding(); });
-    for (const auto& flooder : flooders)
-        figures.orderFloodAcknowledged += flooder->getAcknowledged();
+    std::uint64_t datagrams = 0;
+    std::uint64_t acknowledged = 0;
+    for (const auto& flooder : flooders) {
+        datagrams += flooder->getDatagramsSent();
+        acknowledged += flooder->getAcknowledged();
+    }
+    const std::uint64_t packets = datagrams * tools::OrderFlooder::PACKETS_PER_DATAGRAM;
     std::printf("out-of-order flooders: %zu sent %llu datagrams with %llu packets, the server read %llu of the packets (%.1f %%), "
                 "%ld flooding at the end\n",
-        flooders.size(), static_cast<unsigned long long>(figures.orderFloodDatagrams),
-        static_cast<unsigned long long>(figures.orderFloodPackets), static_cast<unsigned long long>(figures.orderFloodAcknowledged),
-        figures.orderFloodPackets == 0 ? 0.0
-                                       : 100.0 * static_cast<double>(figures.orderFloodAcknowledged) / static_cast<double>(figures.orderFloodPackets),
-        static_cast<long>(flooding));
+        flooders.size(), static_cast<unsigned long long>(datagrams), static_cast<unsigned long long>(packets),
+        static_cast<unsigned long long>(acknowledged),
+        packets == 0 ? 0.0 : 100.0 * static_cast<double>(acknowledged) / static_cast<double>(packets), static_cast<long>(flooding));
     std::fflush(stdout);
 }
 
@@ -417,8 +438,12 @@ void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>&
     constexpr int HOSTILE_NICENESS = 5;
     if (nice(HOSTILE_NICENESS) == -1)
         std::perror("nice");
-    if (settings.cpus)
-        sched_setaffinity(0, sizeof *settings.cpus, &*settings.cpus);
+    if (!runOn(settings.cpus, "the hostile clients"))
+        _exit(1);
+    // Tells the program this process runs where it was meant to.
+    const char ready = 1;
+    if (write(process.reportFd, &ready, 1) != 1)
+        _exit(1);
     std::vector<std::unique_ptr<LoadClient>> hostile;
     for (const auto& [role, id] : process.clients)
         hostile.push_back(std::make_unique<LoadClient>(role, id, settings.port));
@@ -431,11 +456,11 @@ void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>&
     while (platform::os::clockMilliseconds() - started < static_cast<std::uint32_t>(settings.seconds) * 1000u) {
         stepAll(hostile, figures);
         for (const auto& flooder : flooders)
-            flooder->step(platform::os::clockMilliseconds(), figures);
+            flooder->step(platform::os::clockMilliseconds());
         platform::os::sleepMilliseconds(1);
     }
     if (!flooders.empty())
-        printOrderFlooders(flooders, figures);
+        printOrderFlooders(flooders);
     if (!process.clients.empty() && process.clients.front().first == Role::TableFlooder) {
         const auto connected = std::count_if(hostile.begin(), hostile.end(), [](const auto& f) { return f->isConnected(); });
         std::printf("table flooders %d-%d: %llu queries sent, %llu replies read, %ld connected at the end\n",
@@ -456,7 +481,7 @@ void printOrderFlooders(const std::vector<std::unique_ptr<tools::OrderFlooder>>&
     _exit(0);
 }
 
-// Starts the process; false when it could not be.
+// Starts the process and waits until it runs where it was meant to; false when it could not be.
 bool startHostileProcess(HostileProcess& process, const HostileSettings& settings)
 {
     int report[2];
@@ -471,7 +496,8 @@ bool startHostileProcess(HostileProcess& process, const HostileSettings& setting
     }
     close(report[1]);
     process.reportFd = report[0];
-    return process.pid > 0;
+    char ready = 0;
+    return process.pid > 0 && read(process.reportFd, &ready, 1) == 1;
 }
 
 // Waits for the process to end and adds what its clients did to the figures.
@@ -493,8 +519,24 @@ void collectHostileProcess(HostileProcess& process, LoadClient::Figures& figures
         figures.add(reported);
 }
 
+// Ends the hostile processes started so far, when the run stops before its load.
+void stopHostileProcesses(std::vector<HostileProcess>& processes)
+{
+    for (HostileProcess& process : processes) {
+        if (process.pid > 0) {
+            kill(process.pid, SIGTERM);
+            waitpid(process.pid, nullptr, 0);
+            process.pid = -1;
+        }
+        if (process.reportFd >= 0) {
+            close(process.reportFd);
+            process.reportFd = -1;
+        }
+    }
+}
+
 // A list of cores such as 2, 4-5 or 4,6; false for anything else or a core past what a set holds.
-bool parseCpuList(std::string_view text, std::optional<cpu_set_t>& cpus)
+bool parseCpuList(std::string_view text, std::optional<Cores>& cpus)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -512,12 +554,12 @@ bool parseCpuList(std::string_view text, std::optional<cpu_set_t>& cpus)
             CPU_SET(static_cast<int>(cpu), &set);
         at = comma + 1;
     }
-    cpus = set;
+    cpus = Cores{set, std::string(text)};
     return true;
 }
 
 // The cores an option names the processes of: the server's, the honest clients' or the hostile ones'.
-std::optional<cpu_set_t>* cpuOption(std::string_view option, Options& options)
+std::optional<Cores>* cpuOption(std::string_view option, Options& options)
 {
     if (option == "--server-cpus")
         return &options.serverCpus;
@@ -552,7 +594,7 @@ std::optional<int> readOptions(int argc, char** argv, Options& options)
             options.orderFloodRate = value;
         } else if (option == "--processes" && hasValue && parseNumber(argv[++i], 1, 32, value)) {
             options.processes = static_cast<int>(value);
-        } else if (std::optional<cpu_set_t>* const cpus = cpuOption(option, options);
+        } else if (std::optional<Cores>* const cpus = cpuOption(option, options);
                    cpus != nullptr && hasValue && parseCpuList(argv[++i], *cpus)) {
         } else {
             std::fputs(USAGE, stderr);
@@ -573,6 +615,18 @@ struct ClientPlan {
     int count(Role role) const { return perRole[static_cast<std::size_t>(role)]; }
 };
 
+// How many of count clients go to each process when they are spread over at most that many processes:
+// as evenly as they go, the first ones taking one more.
+std::vector<int> spread(int count, int processes)
+{
+    const int used = std::min(count, processes);
+    std::vector<int> shares;
+    shares.reserve(static_cast<std::size_t>(used));
+    for (int p = 0; p < used; ++p)
+        shares.push_back(count / used + (p < count % used ? 1 : 0));
+    return shares;
+}
+
 ClientPlan planClients(const Options& options)
 {
     ClientPlan plan;
@@ -585,17 +639,15 @@ ClientPlan planClients(const Options& options)
         else
             plan.hostileProcesses.front().clients.emplace_back(role, i);
     }
-    const int processes = std::min(options.processes, std::max(options.tableFlooders, 1));
-    for (int p = 0, first = options.clients; options.tableFlooders > 0 && p < processes; ++p) {
-        const int count = options.tableFlooders / processes + (p < options.tableFlooders % processes ? 1 : 0);
+    int first = options.clients;
+    for (const int count : spread(options.tableFlooders, options.processes)) {
         HostileProcess& process = plan.hostileProcesses.emplace_back();
         for (int i = 0; i < count; ++i)
             process.clients.emplace_back(Role::TableFlooder, first + i);
         first += count;
     }
-    const int orderProcesses = std::min(options.processes, std::max(options.orderFlooders, 1));
-    for (int p = 0; options.orderFlooders > 0 && p < orderProcesses; ++p)
-        plan.hostileProcesses.emplace_back().orderFlooders = options.orderFlooders / orderProcesses + (p < options.orderFlooders % orderProcesses ? 1 : 0);
+    for (const int count : spread(options.orderFlooders, options.processes))
+        plan.hostileProcesses.emplace_back().orderFlooders = count;
     return plan;
 }
 
@@ -608,6 +660,7 @@ bool startClients(ClientPlan& plan, const Options& options, std::uint16_t port,
     for (HostileProcess& process : plan.hostileProcesses) {
         if (!startHostileProcess(process, settings)) {
             std::fprintf(stderr, "could not start a process of hostile clients\n");
+            stopHostileProcesses(plan.hostileProcesses);
             return false;
         }
     }
@@ -858,8 +911,10 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<LoadClient>> clients;
     if (!startClients(plan, options, server.getPort(), clients))
         return 1;
-    if (options.honestCpus)
-        sched_setaffinity(0, sizeof *options.honestCpus, &*options.honestCpus);
+    if (!runOn(options.honestCpus, "the honest clients")) {
+        stopHostileProcesses(plan.hostileProcesses);
+        return 1;
+    }
 
     LoadClient::Figures figures;
     runLoad(options, server, clients, figures, record);
