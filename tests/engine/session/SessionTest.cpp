@@ -109,6 +109,17 @@ struct Game {
     std::vector<std::unique_ptr<Peer>> clients;
 };
 
+// A game message as a client wraps it.
+NetworkMessage gameMessage(const wchar_t* text)
+{
+    NetworkMessage inner(TO_HOST);
+    inner.writeWString(text);
+    NetworkMessage wrapper(msg::Session_GameMessage);
+    wrapper.writeInt32(static_cast<std::int32_t>(TO_HOST));
+    wrapper.writeBytes(inner.getData(), inner.getDataSize(), tamsic::network::LengthPrefix::Int32);
+    return wrapper;
+}
+
 } // namespace
 
 TEST(SessionHandshake, JoinersAreAdmittedWithNameAndHostRoleOrRefusedWithTheReason)
@@ -380,17 +391,6 @@ TEST(SessionHandshake, RefusedConnectionsAreReportedAsJoinFailures)
     pumpFor(all, 20);
     first.close(all);
     second.close(all);
-}
-
-// A game message as a client wraps it.
-NetworkMessage gameMessage(const wchar_t* text)
-{
-    NetworkMessage inner(TO_HOST);
-    inner.writeWString(text);
-    NetworkMessage wrapper(msg::Session_GameMessage);
-    wrapper.writeInt32(static_cast<std::int32_t>(TO_HOST));
-    wrapper.writeBytes(inner.getData(), inner.getDataSize(), tamsic::network::LengthPrefix::Int32);
-    return wrapper;
 }
 
 // A host, a raw client that speaks the session's messages by hand and a stranger that never asks to
