@@ -12,7 +12,6 @@
 #include "platform/os/Clock.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace tamsic::session {
 
@@ -35,14 +34,6 @@ constexpr std::int32_t JOIN_CONNECTIONS = MAX_SESSION_PLAYERS + 1;
 bool isLoopback(const std::string& host)
 {
     return host.rfind("127.", 0) == 0;
-}
-
-// A connection as the log limiter's count lines name it.
-std::wstring connectionName(const NetworkAddress& address)
-{
-    std::wostringstream name;
-    name << address;
-    return name.str();
 }
 
 } // namespace
@@ -79,13 +70,17 @@ Session::MessageHandler Session::routeCounted(
     // Only what a connection sends at will counts: the transport's events (the host's own dialling of
     // the facilitator, a connection's loss, which comes once) are not its doing.
     return [this, routed = route(peer, handler)](const NetworkMessage& message) {
-        if (!m_logLimiter) {
-            routed(message);
-            return;
-        }
-        const auto scope = m_logLimiter->scope(connectionName(message.getSender()));
+        const auto scope = countAgainst(message.getSender());
         routed(message);
     };
+}
+
+LogLimiter::Scope Session::countAgainst(const NetworkAddress& connection) const
+{
+    if (!m_logLimiter)
+        return LogLimiter::unattributed();
+    // Named only when a line is counted: most messages make the host log nothing.
+    return m_logLimiter->scope([&connection] { return network::connectionName(connection); });
 }
 
 void Session::retirePeer()
@@ -300,10 +295,24 @@ void Session::onPlayerLeaveRequest(const NetworkMessage& message)
     if (!player)
         return;
     dropPlayer(player, 0);
-    if (m_peer)
-        m_peer->disconnect(player->getAddress());
+    closeConnection(player->getAddress());
     broadcastPlayerLeft(player->getAddress());
     updatePongMessage();
+}
+
+void Session::closeConnection(const NetworkAddress& address)
+{
+    if (m_peer)
+        m_peer->disconnect(address);
+    // Closing it ourselves, we hear no more of it.
+    forgetConnection(address);
+}
+
+void Session::forgetConnection(const NetworkAddress& address)
+{
+    m_refusedConnections.erase(address);
+    if (m_logLimiter)
+        m_logLimiter->release(network::connectionName(address));
 }
 
 void Session::onPlayerLeft(const NetworkMessage& message)
@@ -334,7 +343,6 @@ void Session::onConnectionLost(const NetworkMessage& message)
     log(LogLevel::Error, L"Session::onConnectionLost() - reason: ", reason);
 
     if (m_isHost) {
-        m_refusedConnections.erase(sender);
         if (const auto player = findPlayerByAddress(sender)) {
             log(LogLevel::Error, L"Session::onConnectionLost() - Lost connection to player: ", *player);
             dropPlayer(player, 1);
@@ -343,8 +351,7 @@ void Session::onConnectionLost(const NetworkMessage& message)
         }
         // A refused joiner changes nothing of the session; for any connection, what is still counted
         // against it is logged.
-        if (m_logLimiter)
-            m_logLimiter->release(connectionName(sender));
+        forgetConnection(sender);
         return;
     }
     if (sender != m_hostAddress) {
@@ -419,8 +426,7 @@ void Session::removePlayer(const std::shared_ptr<SessionPlayer>& player)
         return;
     if (m_hostPlayer == player)
         m_hostPlayer.reset();
-    if (m_peer)
-        m_peer->disconnect(player->getAddress());
+    closeConnection(player->getAddress());
     removeFromList(player);
 }
 

@@ -34,8 +34,9 @@ struct PlayerRecord;
 // Every game message travels wrapped in a session message. Used for one game only: after it has
 // closed and reset, owners make a new session for the next game. A host answers one join request of
 // each connection (a refused connection's later requests are dropped unanswered), and what a
-// connection's session messages make it log counts against that connection in the host's log limiter:
-// no connection, a player or not, can make the host log or answer without bound.
+// connection's session messages make it log (the game's handlers' lines included) counts against
+// that connection in the host's log limiter: no connection, a player or not, can make the host log or
+// answer without bound.
 class Session {
 public:
     using MessageHandler = std::function<void(const network::NetworkMessage&)>;
@@ -114,6 +115,11 @@ public:
     void setAcceptingPlayers(bool accepting) { m_acceptingPlayers = accepting; }
     bool isAcceptingPlayers() const { return m_acceptingPlayers; }
 
+    // Host: lines this thread logs while the scope lives count against the connection in the host's
+    // log limiter, with what its session messages make the host log. Elsewhere they count against
+    // nobody. The address must outlive the scope.
+    [[nodiscard]] util::LogLimiter::Scope countAgainst(const network::NetworkAddress& connection) const;
+
     std::shared_ptr<SessionPlayer> findPlayerByAddress(const network::NetworkAddress& address) const;
     std::shared_ptr<SessionPlayer> findPlayerByName(const std::wstring& name) const;
     bool isPlayerNameInUse(const std::wstring& name) const;
@@ -154,6 +160,11 @@ private:
     void broadcast(const network::NetworkMessage& message, network::SendMode mode);
     void broadcastPlayerLeft(const network::NetworkAddress& address);
     void dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection);
+    // Ends the connection and forgets it.
+    void closeConnection(const network::NetworkAddress& address);
+    // What a host keeps of a connection that ended: its refusal, and what the log limiter still counts
+    // against it, which is logged now.
+    void forgetConnection(const network::NetworkAddress& address);
     void createMasterServerClient();
     void updateMasterServerConnection(float seconds);
     // Host: dials the master server's punch-through facilitator, unless connected or already dialling.
