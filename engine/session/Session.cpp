@@ -114,6 +114,7 @@ bool Session::create(const HostSettings& settings)
     }
 
     auto peer = std::make_shared<network::NetworkPeer>(platform::os::clockMilliseconds());
+    peer->addMessageHandler(network::msg::PeerConnected, route(*peer, &Session::onPeerConnected));
     peer->addMessageHandler(msg::Session_PlayerJoinRequest, routeCounted(*peer, &Session::onPlayerJoinRequest));
     peer->addMessageHandler(msg::Session_PlayerLeaveRequest, routeCounted(*peer, &Session::onPlayerLeaveRequest));
     peer->addMessageHandler(network::msg::ConnectionLost, route(*peer, &Session::onConnectionLost));
@@ -207,6 +208,7 @@ void Session::update(float seconds)
 {
     // The session owns the peers' time: one reading of the clock for the whole step.
     const std::uint32_t time = platform::os::clockMilliseconds();
+    m_time += seconds;
     if (m_retiringPeer) {
         const auto retiring = m_retiringPeer;
         retiring->advanceTime(time);
@@ -227,6 +229,8 @@ void Session::update(float seconds)
         peer->advanceTime(time);
         peer->update();
     }
+    if (m_isHost)
+        closeGuestsPastGrace();
     if (m_logLimiter)
         m_logLimiter->flushDue();
     if (m_isHost && m_pongRefreshTimer.isRunning()) {
@@ -310,9 +314,21 @@ void Session::closeConnection(const NetworkAddress& address)
 
 void Session::forgetConnection(const NetworkAddress& address)
 {
-    m_refusedConnections.erase(address);
+    m_guests.erase(address);
     if (m_logLimiter)
         m_logLimiter->release(network::connectionName(address));
+}
+
+void Session::closeGuestsPastGrace()
+{
+    std::vector<NetworkAddress> due;
+    for (const auto& [address, guest] : m_guests)
+        if (m_time - guest.since >= GUEST_GRACE_SECONDS)
+            due.push_back(address);
+    for (const NetworkAddress& address : due) {
+        log(LogLevel::Info, L"Session::closeGuestsPastGrace() - closed a connection that did not join: ", address);
+        closeConnection(address);
+    }
 }
 
 void Session::onPlayerLeft(const NetworkMessage& message)
@@ -477,7 +493,8 @@ void Session::reset()
     m_propertiesCallback = nullptr;
     m_botCount = 0;
     m_pongRefreshTimer.reset(PONG_REFRESH_SECONDS);
-    m_refusedConnections.clear();
+    m_guests.clear();
+    m_time = 0.0;
     m_logLimiter.reset();
 }
 

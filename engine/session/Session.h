@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,9 @@ struct PlayerRecord;
 // each client (the host's own one included, over loopback) joins it and mirrors the player list.
 // Every game message travels wrapped in a session message. Used for one game only: after it has
 // closed and reset, owners make a new session for the next game. A host answers one join request of
-// each connection (a refused connection's later requests are dropped unanswered), and what a
+// each connection (a refused connection's later requests are dropped unanswered) and closes a
+// connection that is no player once GUEST_GRACE_SECONDS of its steps have passed since it came or was
+// refused, so connections that never join cannot keep its places from those who would; and what a
 // connection's session messages make it log (the game's handlers' lines included) counts against
 // that connection in the host's log limiter: no connection, a player or not, can make the host log or
 // answer without bound.
@@ -46,6 +47,10 @@ public:
 
     // Reliable and ordered: the send mode of every session message.
     static constexpr network::SendMode SEND_MODE = network::SendMode::ReliableOrdered;
+    // Host: how long a connection that is no player keeps its place, in seconds of the session's
+    // steps: from its coming, for its join request to arrive, or from its refusal, for the refusal to
+    // reach it and its client to close.
+    static constexpr float GUEST_GRACE_SECONDS = 5.0f;
 
     explicit Session(std::uint32_t version);
     ~Session();
@@ -162,9 +167,11 @@ private:
     void dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection);
     // Ends the connection and forgets it.
     void closeConnection(const network::NetworkAddress& address);
-    // What a host keeps of a connection that ended: its refusal, and what the log limiter still counts
-    // against it, which is logged now.
+    // What a host keeps of a connection that ended: its note as a guest, and what the log limiter
+    // still counts against it, which is logged now.
     void forgetConnection(const network::NetworkAddress& address);
+    // Host: closes the guests whose grace is over.
+    void closeGuestsPastGrace();
     void createMasterServerClient();
     void updateMasterServerConnection(float seconds);
     // Host: dials the master server's punch-through facilitator, unless connected or already dialling.
@@ -178,6 +185,7 @@ private:
     network::NetworkAddress getOwnExternalAddress() const;
 
     // Host handlers.
+    void onPeerConnected(const network::NetworkMessage& message);
     void onPlayerJoinRequest(const network::NetworkMessage& message);
     // The host's join handshake past a well-formed first request: checked, then refused or admitted.
     JoinResult checkJoinRequest(const network::NetworkAddress& sender, const JoinRequest& request,
@@ -235,8 +243,15 @@ private:
     bool m_facilitatorFailureReported = false;
     std::int32_t m_botCount = 0;
     util::Timer m_pongRefreshTimer;
-    // Host: the connections that were refused and are still open; each is answered once.
-    std::set<network::NetworkAddress> m_refusedConnections;
+    // Host: a connection that is no player, from the session's time it came or was refused at.
+    struct Guest {
+        double since = 0.0;
+        // Refused connections are answered once.
+        bool refused = false;
+    };
+    std::map<network::NetworkAddress, Guest> m_guests;
+    // The seconds of the session's steps so far; a double, so that a host that runs for days still counts them.
+    double m_time = 0.0;
     // Host: what each connection makes the session log, a line of each reason a second.
     std::unique_ptr<util::LogLimiter> m_logLimiter;
 };

@@ -591,6 +591,56 @@ TEST(SessionHostChecks, LostConnectionOfAPlayerIsTold)
     EXPECT_EQ(game.host.session.getPlayers().size(), 1u);
 }
 
+// Connections that do not join, refused or never asking, keep the host's places only for their grace,
+// counted from their coming or their refusal: then the host closes them, and a joiner who found no
+// room while they lasted finds it.
+TEST(SessionHostChecks, ConnectionsThatDoNotJoinAreClosedAfterTheirGraceAndFreeTheirPlaces)
+{
+    // One player: the host takes two connections.
+    Session small(VERSION);
+    ASSERT_TRUE(small.create({.sessionName = L"Small", .maxPlayers = 1}));
+    const std::int32_t port = small.getLocalAddress().port;
+    double hostTime = 0.0;
+    RawClient silent(port);
+    RawClient refused(port);
+    Peer early;
+    Peer honest;
+    // Long steps, so that the grace takes fewer rounds.
+    constexpr float HOST_STEP = 0.05f;
+    const std::vector<std::function<void()>> all{[&] {
+        small.update(HOST_STEP);
+        hostTime += HOST_STEP;
+    }, silent.stepper(), refused.stepper(), stepper(early.session), stepper(honest.session)};
+    const auto isOpen = [](RawClient& client) { return client.peer.isConnected(client.host); };
+    ASSERT_TRUE(pumpUntil(all, [&] { return isOpen(silent) && isOpen(refused); }));
+
+    // A refusal well after its coming: its grace starts again.
+    constexpr double LATER = Session::GUEST_GRACE_SECONDS / 2.0;
+    ASSERT_TRUE(pumpUntil(all, [&] { return hostTime >= LATER; }));
+    const double asked = hostTime;
+    refused.requestJoin(L"Late", false, VERSION + 1);
+    ASSERT_TRUE(pumpUntil(all, [&] { return !refused.results.empty(); }));
+    EXPECT_EQ(refused.results, std::vector<int>{JOIN_INVALID_VERSION});
+    ASSERT_TRUE(early.join(port, L"Anna"));
+    ASSERT_TRUE(pumpUntil(all, [&] { return early.isSettled(); }));
+    EXPECT_EQ(early.failures, std::vector<std::int32_t>{JOIN_SESSION_FULL});
+    EXPECT_LT(hostTime, Session::GUEST_GRACE_SECONDS);
+    EXPECT_TRUE(isOpen(silent));
+
+    ASSERT_TRUE(pumpUntil(all, [&] { return !isOpen(silent); }));
+    EXPECT_GE(hostTime, Session::GUEST_GRACE_SECONDS);
+    EXPECT_TRUE(isOpen(refused));
+    ASSERT_TRUE(pumpUntil(all, [&] { return !isOpen(refused); }));
+    EXPECT_GE(hostTime - asked, Session::GUEST_GRACE_SECONDS);
+
+    ASSERT_TRUE(honest.join(port, L"Bo"));
+    ASSERT_TRUE(pumpUntil(all, [&] { return honest.isSettled(); }));
+    EXPECT_TRUE(honest.isJoined());
+    EXPECT_EQ(small.getPlayers().size(), 1u);
+    honest.session.leave();
+    pumpFor(all, 20);
+}
+
 TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneWhoseNamesAreCleanedAndPlayerMessagesReachTheLocalPlayer)
 {
     NetworkPeer fakeHost{testsupport::wallTime()};
