@@ -326,18 +326,11 @@ std::vector<std::u32string> MoviePainter::rowLines(const MovieView& view, std::s
         .lines;
 }
 
-std::size_t MoviePainter::firstWholeRow(const MovieView& view, std::size_t list)
+std::size_t MoviePainter::firstWholeRow(const MovieView& view, std::size_t list, const PixelRect& area, float scale)
 {
-    Viewport viewport;
-    view.getViewport(viewport);
-    const float scale = MovieLayout::scale(view.definition().data(), static_cast<float>(viewport.width),
-                                           static_cast<float>(viewport.height));
-    const std::vector<PixelRect> rects = view.layout();
-    if (list >= rects.size())
-        return 0;
-    const std::optional<WrappedSetting> setting = wrappedSetting(view.definition().data().elements[list], rects[list], scale);
+    const std::optional<WrappedSetting> setting = wrappedSetting(view.definition().data().elements[list], area, scale);
     if (!setting)
-        return view.firstShownRow(list, rects[list]);
+        return view.firstShownRow(list, area);
     return firstWholeRow(view, list, *setting);
 }
 
