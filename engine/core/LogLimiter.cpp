@@ -50,13 +50,22 @@ std::wstring reasonOf(const std::wstring& message)
 
 } // namespace
 
-LogLimiter::Scope::Scope(LogLimiter* limiter, std::wstring source)
-    : m_limiter(limiter), m_source(std::move(source)), m_outer(t_scope)
+LogLimiter::Scope::Scope(LogLimiter* limiter, std::wstring source, SourceName name)
+    : m_limiter(limiter), m_source(std::move(source)), m_name(std::move(name)), m_outer(t_scope)
 {
     t_scope = this;
 }
 
 LogLimiter::Scope::~Scope() { t_scope = m_outer; }
+
+const std::wstring& LogLimiter::Scope::source() const
+{
+    if (m_name) {
+        m_source = m_name();
+        m_name = nullptr;
+    }
+    return m_source;
+}
 
 LogLimiter::LogLimiter(Clock clock, LogLevel lowestBounded) : m_clock(std::move(clock)), m_lowestBounded(lowestBounded) {}
 
@@ -69,12 +78,17 @@ LogLimiter::~LogLimiter()
 
 LogLimiter::Scope LogLimiter::scope(std::wstring source)
 {
-    return Scope(this, std::move(source));
+    return Scope(this, std::move(source), nullptr);
+}
+
+LogLimiter::Scope LogLimiter::scope(SourceName name)
+{
+    return Scope(this, std::wstring(), std::move(name));
 }
 
 LogLimiter::Scope LogLimiter::unattributed()
 {
-    return Scope(nullptr, std::wstring());
+    return Scope(nullptr, std::wstring(), nullptr);
 }
 
 std::uint32_t LogLimiter::now() const { return m_clock ? m_clock() : platform::os::clockMilliseconds(); }
@@ -95,7 +109,8 @@ bool LogLimiter::admitLine(const Scope& scope, LogLevel level, std::wstring& mes
 {
     if (level < m_lowestBounded)
         return true;
-    Source& source = m_sources[scope.m_source];
+    const std::wstring& name = scope.source();
+    Source& source = m_sources[name];
     std::wstring key = reasonOf(message);
     if (source.count(key) == 0 && source.size() >= MAX_REASONS)
         key = OTHER_REASONS;
@@ -110,7 +125,7 @@ bool LogLimiter::admitLine(const Scope& scope, LogLevel level, std::wstring& mes
     // The count names what it counts: the line's own reason, or the reasons beyond the source's share.
     if (reason.dropped > 0)
         message += L" (" + std::to_wstring(reason.dropped)
-            + (key == OTHER_REASONS ? L" lines of other reasons" : L" more like it") + L" from " + scope.m_source
+            + (key == OTHER_REASONS ? L" lines of other reasons" : L" more like it") + L" from " + name
             + L" dropped before)";
     reason.lastWritten = time;
     reason.dropped = 0;

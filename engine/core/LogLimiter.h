@@ -33,7 +33,10 @@ public:
     LogLimiter(const LogLimiter&) = delete;
     LogLimiter& operator=(const LogLimiter&) = delete;
 
-    // Lines this thread logs while it lives count against the source, named as the count lines name it.
+    // Makes a source's name, as the count lines name it.
+    using SourceName = std::function<std::wstring()>;
+
+    // Lines this thread logs while it lives count against the source.
     class Scope {
     public:
         ~Scope();
@@ -42,15 +45,21 @@ public:
 
     private:
         friend class LogLimiter;
-        Scope(LogLimiter* limiter, std::wstring source);
+        Scope(LogLimiter* limiter, std::wstring source, SourceName name);
+        // The source's name, made at the first line that asks for it.
+        const std::wstring& source() const;
 
         // None for an unattributed scope.
         LogLimiter* m_limiter;
-        std::wstring m_source;
+        mutable std::wstring m_source;
+        mutable SourceName m_name;
         Scope* m_outer;
     };
 
+    // The source named as the count lines name it.
     Scope scope(std::wstring source);
+    // The source named when a line of it is first logged: most scopes log nothing, and need no name.
+    Scope scope(SourceName name);
     // Lines this thread logs while it lives count against no source, also within a source's scope:
     // what the server does of its own accord while it handles a message (reading its own files) is not
     // the sender's doing. Only for work a sender cannot repeat at will.

@@ -7,6 +7,7 @@
 #include "engine/graphics/Texture2D.h"
 #include "engine/gui/GUISystem.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/WindowMessage.h"
 #include "platform/gui/InputEvent.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/MovieView.h"
@@ -360,33 +361,30 @@ void GUI::sendKey(EventType type, std::int32_t keyCode)
     m_view->handleEvent(event);
 }
 
-void GUI::sendMouse(EventType type, int button, int x, int y)
+void GUI::sendMouse(InputEvent event, int x, int y)
 {
     const Viewport viewport = readViewport(*m_view);
-    InputEvent event;
-    event.type = type;
     event.x = truncated(static_cast<float>(x) * m_inputScaleX) - viewport.left;
     event.y = truncated(static_cast<float>(y) * m_inputScaleY) - viewport.top;
-    event.button = button;
     m_view->handleEvent(event);
 }
 
 void GUI::onMouseDown(int button, int x, int y, float, float)
 {
     if (acceptsInput())
-        sendMouse(EventType::MouseDown, button, x, y);
+        sendMouse({.type = EventType::MouseDown, .button = button}, x, y);
 }
 
 void GUI::onMouseUp(int button, int x, int y, float, float)
 {
     if (acceptsInput())
-        sendMouse(EventType::MouseUp, button, x, y);
+        sendMouse({.type = EventType::MouseUp, .button = button}, x, y);
 }
 
 void GUI::onMouseMove(int x, int y, float, float, float, float)
 {
     if (acceptsInput())
-        sendMouse(EventType::MouseMove, 0, x, y);
+        sendMouse({.type = EventType::MouseMove}, x, y);
 }
 
 void GUI::onMouseWheel(int turn, int x, int y, float, float)
@@ -395,17 +393,10 @@ void GUI::onMouseWheel(int turn, int x, int y, float, float)
         return;
     // A wheel that turns in finer steps than a notch adds them up to one.
     const std::int64_t total = std::int64_t{m_wheelTurn} + turn;
-    const std::int64_t notches = total / WHEEL_NOTCH;
-    m_wheelTurn = static_cast<std::int32_t>(total - notches * WHEEL_NOTCH);
-    if (notches == 0)
-        return;
-    const Viewport viewport = readViewport(*m_view);
-    InputEvent event;
-    event.type = EventType::MouseWheel;
-    event.x = truncated(static_cast<float>(x) * m_inputScaleX) - viewport.left;
-    event.y = truncated(static_cast<float>(y) * m_inputScaleY) - viewport.top;
-    event.scrollDelta = static_cast<std::int32_t>(notches);
-    m_view->handleEvent(event);
+    const std::int64_t notches = total / platform::gfx::WHEEL_NOTCH;
+    m_wheelTurn = static_cast<std::int32_t>(total - notches * platform::gfx::WHEEL_NOTCH);
+    if (notches != 0)
+        sendMouse({.type = EventType::MouseWheel, .scrollDelta = static_cast<std::int32_t>(notches)}, x, y);
 }
 
 bool GUI::acceptsPress() const

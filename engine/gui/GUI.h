@@ -19,6 +19,7 @@ class MovieDef;
 class MovieView;
 class Translator;
 enum class EventType : std::int32_t;
+struct InputEvent;
 } // namespace platform::gui
 
 namespace tamsic::media {
@@ -60,8 +61,6 @@ public:
     static constexpr std::int32_t KEY_UP = 38;
     static constexpr std::int32_t KEY_RIGHT = 39;
     static constexpr std::int32_t KEY_DOWN = 40;
-    // The input system's wheel turn of one notch.
-    static constexpr std::int32_t WHEEL_NOTCH = 120;
 
     // (sending GUI, command, argument), once for every command the movie sends.
     util::Signal<GUI*, const std::string&, const std::string&> commandSignal;
@@ -169,7 +168,8 @@ private:
     bool acceptsPress() const;
     bool acceptsPad(std::int32_t pad) const;
     void sendKey(platform::gui::EventType type, std::int32_t keyCode);
-    void sendMouse(platform::gui::EventType type, int button, int x, int y);
+    // The mouse event at the window's pixel (x, y), which it is given in the movie's viewport and scale.
+    void sendMouse(platform::gui::InputEvent event, int x, int y);
     void stickToArrows(float deflection, float& memory, std::int32_t positiveKey, std::int32_t negativeKey);
 
     void onMouseDown(int button, int x, int y, float nx, float ny);

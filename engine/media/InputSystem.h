@@ -27,7 +27,7 @@ public:
     util::Signal<int, int, int, float, float> mouseButtonUp;
     // x, y, nx, ny, dx, dy
     util::Signal<int, int, float, float, float, float> mouseMoved;
-    // turn (120 a notch, positive away from the user), x, y, nx, ny: where the cursor is
+    // turn (platform::gfx::WHEEL_NOTCH a notch, positive away from the user), x, y, nx, ny: where the cursor is
     util::Signal<int, int, int, float, float> mouseWheel;
     // pad, button (PadButton)
     util::Signal<int, int> padButtonDown;

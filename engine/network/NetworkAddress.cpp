@@ -4,9 +4,14 @@
 
 namespace tamsic::network {
 
+std::wstring connectionName(const NetworkAddress& address)
+{
+    return tamsic::util::toWide(address.host) + L':' + std::to_wstring(address.port);
+}
+
 std::wostream& operator<<(std::wostream& stream, const NetworkAddress& address)
 {
-    return stream << tamsic::util::toWide(address.host) << L':' << address.port;
+    return stream << connectionName(address);
 }
 
 } // namespace tamsic::network

@@ -25,6 +25,8 @@ struct NetworkAddress {
 // "No address": port 65536 is one above the largest port, so it never names a real endpoint.
 inline const NetworkAddress UNASSIGNED_NETWORK_ADDRESS{"255.255.255.255", 65536};
 
+// "host:port": how log lines, and the log limiter's counts, name a connection.
+std::wstring connectionName(const NetworkAddress& address);
 std::wostream& operator<<(std::wostream& stream, const NetworkAddress& address);
 
 } // namespace tamsic::network

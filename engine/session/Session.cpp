@@ -13,7 +13,6 @@
 #include "platform/os/Clock.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace tamsic::session {
 
@@ -36,14 +35,6 @@ constexpr std::int32_t JOIN_CONNECTIONS = MAX_SESSION_PLAYERS + 1;
 bool isLoopback(const std::string& host)
 {
     return host.rfind("127.", 0) == 0;
-}
-
-// A connection as the log limiter's count lines name it.
-std::wstring connectionName(const NetworkAddress& address)
-{
-    std::wostringstream name;
-    name << address;
-    return name.str();
 }
 
 } // namespace
@@ -80,13 +71,17 @@ Session::MessageHandler Session::routeCounted(
     // Only what a connection sends at will counts: the transport's events (the host's own dialling of
     // the facilitator, a connection's loss, which comes once) are not its doing.
     return [this, routed = route(peer, handler)](const NetworkMessage& message) {
-        if (!m_logLimiter) {
-            routed(message);
-            return;
-        }
-        const auto scope = m_logLimiter->scope(connectionName(message.getSender()));
+        const auto scope = countAgainst(message.getSender());
         routed(message);
     };
+}
+
+LogLimiter::Scope Session::countAgainst(const NetworkAddress& connection) const
+{
+    if (!m_logLimiter)
+        return LogLimiter::unattributed();
+    // Named only when a line is counted: most messages make the host log nothing.
+    return m_logLimiter->scope([&connection] { return network::connectionName(connection); });
 }
 
 void Session::retirePeer()
@@ -120,6 +115,7 @@ bool Session::create(const HostSettings& settings)
     }
 
     auto peer = std::make_shared<network::NetworkPeer>(platform::os::clockMilliseconds());
+    peer->addMessageHandler(network::msg::PeerConnected, route(*peer, &Session::onPeerConnected));
     peer->addMessageHandler(msg::Session_PlayerJoinRequest, routeCounted(*peer, &Session::onPlayerJoinRequest));
     peer->addMessageHandler(msg::Session_PlayerLeaveRequest, routeCounted(*peer, &Session::onPlayerLeaveRequest));
     peer->addMessageHandler(network::msg::ConnectionLost, route(*peer, &Session::onConnectionLost));
@@ -214,6 +210,7 @@ void Session::update(float seconds)
 {
     // The session owns the peers' time: one reading of the clock for the whole step.
     const std::uint32_t time = platform::os::clockMilliseconds();
+    m_time += seconds;
     if (m_retiringPeer) {
         const auto retiring = m_retiringPeer;
         retiring->advanceTime(time);
@@ -234,6 +231,8 @@ void Session::update(float seconds)
         peer->advanceTime(time);
         peer->update();
     }
+    if (m_isHost)
+        closeGuestsPastGrace();
     if (m_logLimiter)
         m_logLimiter->flushDue();
     if (m_isHost && m_pongRefreshTimer.isRunning()) {
@@ -302,10 +301,36 @@ void Session::onPlayerLeaveRequest(const NetworkMessage& message)
     if (!player)
         return;
     dropPlayer(player, 0);
-    if (m_peer)
-        m_peer->disconnect(player->getAddress());
+    closeConnection(player->getAddress());
     broadcastPlayerLeft(player->getAddress());
     updatePongMessage();
+}
+
+void Session::closeConnection(const NetworkAddress& address)
+{
+    if (m_peer)
+        m_peer->disconnect(address);
+    // Closing it ourselves, we hear no more of it.
+    forgetConnection(address);
+}
+
+void Session::forgetConnection(const NetworkAddress& address)
+{
+    m_guests.erase(address);
+    if (m_logLimiter)
+        m_logLimiter->release(network::connectionName(address));
+}
+
+void Session::closeGuestsPastGrace()
+{
+    std::vector<NetworkAddress> due;
+    for (const auto& [address, guest] : m_guests)
+        if (m_time - guest.since >= GUEST_GRACE_SECONDS)
+            due.push_back(address);
+    for (const NetworkAddress& address : due) {
+        log(LogLevel::Info, L"Session::closeGuestsPastGrace() - closed a connection that did not join: ", address);
+        closeConnection(address);
+    }
 }
 
 void Session::onPlayerLeft(const NetworkMessage& message)
@@ -336,7 +361,6 @@ void Session::onConnectionLost(const NetworkMessage& message)
     log(LogLevel::Error, L"Session::onConnectionLost() - reason: ", reason);
 
     if (m_isHost) {
-        m_refusedConnections.erase(sender);
         if (const auto player = findPlayerByAddress(sender)) {
             log(LogLevel::Error, L"Session::onConnectionLost() - Lost connection to player: ", *player);
             dropPlayer(player, 1);
@@ -345,8 +369,7 @@ void Session::onConnectionLost(const NetworkMessage& message)
         }
         // A refused joiner changes nothing of the session; for any connection, what is still counted
         // against it is logged.
-        if (m_logLimiter)
-            m_logLimiter->release(connectionName(sender));
+        forgetConnection(sender);
         return;
     }
     if (sender != m_hostAddress) {
@@ -421,8 +444,7 @@ void Session::removePlayer(const std::shared_ptr<SessionPlayer>& player)
         return;
     if (m_hostPlayer == player)
         m_hostPlayer.reset();
-    if (m_peer)
-        m_peer->disconnect(player->getAddress());
+    closeConnection(player->getAddress());
     removeFromList(player);
 }
 
@@ -473,7 +495,8 @@ void Session::reset()
     m_propertiesCallback = nullptr;
     m_botCount = 0;
     m_pongRefreshTimer.reset(PONG_REFRESH_SECONDS);
-    m_refusedConnections.clear();
+    m_guests.clear();
+    m_time = 0.0;
     m_logLimiter.reset();
 }
 

@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,12 @@ struct PlayerRecord;
 // each client (the host's own one included, over loopback) joins it and mirrors the player list.
 // Every game message travels wrapped in a session message. Used for one game only: after it has
 // closed and reset, owners make a new session for the next game. A host answers one join request of
-// each connection (a refused connection's later requests are dropped unanswered), and what a
-// connection's session messages make it log counts against that connection in the host's log limiter:
-// no connection, a player or not, can make the host log or answer without bound.
+// each connection (a refused connection's later requests are dropped unanswered) and closes a
+// connection that is no player once GUEST_GRACE_SECONDS of its steps have passed since it came or was
+// refused, so connections that never join cannot keep its places from those who would; and what a
+// connection's session messages make it log (the game's handlers' lines included) counts against
+// that connection in the host's log limiter: no connection, a player or not, can make the host log or
+// answer without bound.
 class Session {
 public:
     using MessageHandler = std::function<void(const network::NetworkMessage&)>;
@@ -45,6 +47,10 @@ public:
 
     // Reliable and ordered: the send mode of every session message.
     static constexpr network::SendMode SEND_MODE = network::SendMode::ReliableOrdered;
+    // Host: how long a connection that is no player keeps its place, in seconds of the session's
+    // steps: from its coming, for its join request to arrive, or from its refusal, for the refusal to
+    // reach it and its client to close.
+    static constexpr float GUEST_GRACE_SECONDS = 5.0f;
 
     explicit Session(std::uint32_t version);
     ~Session();
@@ -114,6 +120,11 @@ public:
     void setAcceptingPlayers(bool accepting) { m_acceptingPlayers = accepting; }
     bool isAcceptingPlayers() const { return m_acceptingPlayers; }
 
+    // Host: lines this thread logs while the scope lives count against the connection in the host's
+    // log limiter, with what its session messages make the host log. Elsewhere they count against
+    // nobody. The address must outlive the scope.
+    [[nodiscard]] util::LogLimiter::Scope countAgainst(const network::NetworkAddress& connection) const;
+
     std::shared_ptr<SessionPlayer> findPlayerByAddress(const network::NetworkAddress& address) const;
     std::shared_ptr<SessionPlayer> findPlayerByName(const std::wstring& name) const;
     bool isPlayerNameInUse(const std::wstring& name) const;
@@ -154,6 +165,13 @@ private:
     void broadcast(const network::NetworkMessage& message, network::SendMode mode);
     void broadcastPlayerLeft(const network::NetworkAddress& address);
     void dropPlayer(const std::shared_ptr<SessionPlayer>& player, std::int32_t lostConnection);
+    // Ends the connection and forgets it.
+    void closeConnection(const network::NetworkAddress& address);
+    // What a host keeps of a connection that ended: its note as a guest, and what the log limiter
+    // still counts against it, which is logged now.
+    void forgetConnection(const network::NetworkAddress& address);
+    // Host: closes the guests whose grace is over.
+    void closeGuestsPastGrace();
     void createMasterServerClient();
     void updateMasterServerConnection(float seconds);
     // Host: dials the master server's punch-through facilitator, unless connected or already dialling.
@@ -167,6 +185,7 @@ private:
     network::NetworkAddress getOwnExternalAddress() const;
 
     // Host handlers.
+    void onPeerConnected(const network::NetworkMessage& message);
     void onPlayerJoinRequest(const network::NetworkMessage& message);
     // The host's join handshake past a well-formed first request: checked, then refused or admitted.
     JoinResult checkJoinRequest(const network::NetworkAddress& sender, const JoinRequest& request,
@@ -224,8 +243,15 @@ private:
     bool m_facilitatorFailureReported = false;
     std::int32_t m_botCount = 0;
     util::Timer m_pongRefreshTimer;
-    // Host: the connections that were refused and are still open; each is answered once.
-    std::set<network::NetworkAddress> m_refusedConnections;
+    // Host: a connection that is no player, from the session's time it came or was refused at.
+    struct Guest {
+        double since = 0.0;
+        // Refused connections are answered once.
+        bool refused = false;
+    };
+    std::map<network::NetworkAddress, Guest> m_guests;
+    // The seconds of the session's steps so far; a double, so that a host that runs for days still counts them.
+    double m_time = 0.0;
     // Host: what each connection makes the session log, a line of each reason a second.
     std::unique_ptr<util::LogLimiter> m_logLimiter;
 };

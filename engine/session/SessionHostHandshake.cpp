@@ -7,9 +7,10 @@
 #include "engine/session/SessionMessageIds.h"
 
 // The host side of the join handshake, one function per state of a connection that asks to join: its
-// request read, the request checked, and then refused (the connection stays open and holds only the
-// note that it was refused) or admitted (a player of the session, told of the others, and the others
-// told of it). A connection is answered once: its later requests are dropped with a line.
+// coming, its request read, the request checked, and then refused (the connection stays open for its
+// grace and holds only the note that it was refused) or admitted (a player of the session, told of the
+// others, and the others told of it). A connection is answered once: its later requests are dropped
+// with a line.
 
 namespace tamsic::session {
 
@@ -17,6 +18,12 @@ using network::NetworkAddress;
 using network::NetworkMessage;
 using network::UNASSIGNED_NETWORK_ADDRESS;
 using namespace tamsic::util;
+
+void Session::onPeerConnected(const NetworkMessage& message)
+{
+    // A guest until its request is admitted: it may not keep its place without joining.
+    m_guests.insert_or_assign(message.getSender(), Guest{.since = m_time});
+}
 
 void Session::onPlayerJoinRequest(const NetworkMessage& message)
 {
@@ -36,7 +43,7 @@ void Session::onPlayerJoinRequest(const NetworkMessage& message)
         return;
     }
     // A refused client closes its connection: asking again, it would have the host answer without bound.
-    if (m_refusedConnections.count(sender) != 0) {
+    if (const auto guest = m_guests.find(sender); guest != m_guests.end() && guest->second.refused) {
         log(LogLevel::Warning, L"Session::onPlayerJoinRequest() - dropped, ", sender, L" was refused already");
         return;
     }
@@ -103,8 +110,8 @@ void Session::refuseJoin(const NetworkAddress& sender, JoinResult result)
 {
     JoinResponse response;
     response.result = result;
-    // The connection stays open; the refused client closes it.
-    m_refusedConnections.insert(sender);
+    // The refused client closes the connection; the host does once the refusal has had its time to arrive.
+    m_guests.insert_or_assign(sender, Guest{.since = m_time, .refused = true});
     send(sender, response.toMessage(), SEND_MODE);
 }
 
@@ -118,6 +125,7 @@ void Session::admitPlayer(const NetworkAddress& sender, const JoinRequest& reque
         isHostPlayer = false;
     }
     const SessionPlayer::Role role = isHostPlayer ? SessionPlayer::Role::Host : SessionPlayer::Role::Player;
+    m_guests.erase(sender);
     auto player = std::make_shared<SessionPlayer>(this, name, sender, role);
     m_players.push_back(player);
     if (isHostPlayer)

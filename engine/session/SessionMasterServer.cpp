@@ -72,7 +72,6 @@ void Session::updateMasterServerConnection(float seconds)
             updateMasterServerData();
         } else if (isListedCountStale() && m_masterServerTimer >= MASTER_SERVER_SOONEST_SECONDS) {
             // A browser's next list shows the game as it is, not as it was at the last upkeep.
-            m_masterServerTimer = 0.0f;
             updateMasterServerData();
         }
         return;
@@ -148,6 +147,9 @@ void Session::updateMasterServerData()
     try {
         m_masterServerClient->registerGame(row);
         m_listedPlayerCount = players;
+        // Whatever wrote the row (the upkeep, the master server's welcome, the facilitator's), the
+        // next changed count waits its second from here.
+        m_masterServerTimer = 0.0f;
     } catch (const Exception& error) {
         log(LogLevel::Warning, L"Session::updateMasterServerData() - ", std::string(error.what()));
     }

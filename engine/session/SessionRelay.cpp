@@ -30,7 +30,7 @@ void Session::broadcastGameMessage(const NetworkMessage& message, network::SendM
 void Session::onGameMessage(const NetworkMessage& message)
 {
     const NetworkAddress& sender = message.getSender();
-    // Refused joiners keep their connection; only players may reach the game's handlers.
+    // Refused joiners keep their connection for a while; only players may reach the game's handlers.
     const bool known = findPlayerByAddress(sender) != nullptr || (!m_isHost && sender == m_hostAddress);
     if (!known) {
         log(LogLevel::Warning, L"Session::onGameMessage() - dropped, ", sender, L" is not a player of this session");

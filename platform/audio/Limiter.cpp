@@ -17,6 +17,16 @@ float loudestSide(const float* stereo, std::size_t frame)
     return std::max(std::abs(stereo[2 * frame]), std::abs(stereo[2 * frame + 1]));
 }
 
+// The gain that brings a frame of that size to the knee. The quotient may be rounded up, and the size
+// times it then a rounding over the knee: it is rounded down until no sample that size or smaller is.
+float kneeGain(float size)
+{
+    float gain = Limiter::KNEE / size;
+    while (size * gain > Limiter::KNEE)
+        gain = std::nextafter(gain, 0.0f);
+    return gain;
+}
+
 } // namespace
 
 Limiter::Limiter(std::size_t blockFrames) : m_allowed(std::max<std::size_t>(blockFrames, 1), 1.0f)
@@ -45,7 +55,7 @@ void Limiter::processBlock(float* stereo, std::size_t frames)
     float ahead = 1.0f;
     for (std::size_t frame = frames; frame-- > 0;) {
         const float size = loudestSide(stereo, frame);
-        ahead = std::min(size > KNEE ? KNEE / size : 1.0f, ahead + ATTACK_STEP);
+        ahead = std::min(size > KNEE ? kneeGain(size) : 1.0f, ahead + ATTACK_STEP);
         m_allowed[frame] = ahead;
     }
     // Forwards: the gain rises back no faster than the release.

@@ -6,10 +6,12 @@
 namespace platform::audio {
 
 // The last stage of the mix: it keeps every sample at or under the knee. Where the sum of what plays
-// would pass it, the whole mix is turned down, starting a moment before the loud frame (the block in
-// hand is its look-ahead), and comes back up over a fraction of a second; a mix that stays under the
-// knee passes untouched. A crowd of sounds started together is then heard as loud as the knee allows,
-// never clipped, and nothing reaches full scale.
+// would pass it, the whole mix is turned down and comes back up over a fraction of a second; a mix that
+// stays under the knee passes untouched. The block in hand is the look-ahead: a loud frame later in the
+// block is met by a cut that starts a moment before it. Voices start on the mixer's block boundaries,
+// which are the limiter's, so an onset is a block's first frame and is cut at once, with nothing ahead
+// to slope from. A crowd of sounds started together is then heard as loud as the knee allows, never
+// clipped, and nothing reaches full scale.
 class Limiter {
 public:
     static constexpr float KNEE = 0.75f;

@@ -72,7 +72,7 @@ public:
     enum class Press : std::uint8_t { Up, Down };
     // Buttons 0 left, 1 right, 2 middle; others are ignored.
     void injectMouseButton(std::int32_t button, Press press, std::int32_t x, std::int32_t y);
-    // The wheel turned where the cursor is, 120 a notch, positive away from the user.
+    // The wheel turned where the cursor is, WHEEL_NOTCH a notch, positive away from the user.
     void injectMouseWheel(std::int32_t turn);
     // A key-down while the key is already down is an auto-repeat.
     void injectKeyDown(std::uint32_t key);

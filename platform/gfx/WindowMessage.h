@@ -4,6 +4,9 @@
 
 namespace platform::gfx {
 
+// A wheel's turn of one notch, as MouseWheel carries it; finer wheels turn by parts of it.
+constexpr std::int32_t WHEEL_NOTCH = 120;
+
 enum class MessageType : std::uint32_t {
     Null,
     Quit,           // wParam: exit code
@@ -21,7 +24,7 @@ enum class MessageType : std::uint32_t {
     RightButtonUp,
     MiddleButtonDown,
     MiddleButtonUp,
-    MouseWheel,     // wParam: the wheel's turn, 120 a notch, positive away from the user; lParam: position
+    MouseWheel,     // wParam: the wheel's turn, WHEEL_NOTCH a notch, positive away from the user; lParam: position
     Size,           // wParam: new client width, lParam: new client height
     Minimize,       // wParam: 1 the window was minimised, 0 it shows again
     MouseMotion,    // how far the mouse itself moved since the last, in client pixels, signed: wParam

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/HeadlessMachine.h"
 #include "platform/gfx/Window.h"
+#include "platform/gfx/WindowMessage.h"
 #include "platform/gl/GlBackend.h"
 #include "platform/gl/SdlKeys.h"
 #include "platform/os/Utf8.h"
@@ -16,7 +17,6 @@ namespace platform::gl {
 namespace {
 
 constexpr int REQUIRED_GL_VERSION = 33;
-constexpr std::int32_t WHEEL_NOTCH = 120;
 
 std::string utf8(const std::wstring& text)
 {
@@ -461,7 +461,7 @@ void SdlDisplay::postEvent(gfx::Window& window, const SDL_Event& event)
     }
     case SDL_MOUSEWHEEL:
         window.injectMouseWheel(static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(static_cast<std::int64_t>(event.wheel.y) * WHEEL_NOTCH, INT32_MIN, INT32_MAX)));
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(event.wheel.y) * gfx::WHEEL_NOTCH, INT32_MIN, INT32_MAX)));
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace platform::gui {
 
@@ -99,14 +100,13 @@ bool namesRowTexts(const ElementDefinition& element) { return element.text.find(
 std::u16string firstColumnText(const MovieView& view, std::size_t index, const MovieView::Row& row)
 {
     const ElementDefinition& element = view.definition().data().elements[index];
-    const std::optional<std::u16string> named = view.rowText(index, row);
     if (element.columns.empty())
-        return named.value_or(u"");
+        return view.rowText(index, row).value_or(u"");
     const std::uint32_t argument = element.columns.front().argument;
     std::u16string cell = argument < row.size() ? row[argument] : std::u16string();
     if (element.text.empty())
         return cell;
-    return named.value_or(namesRowTexts(element) ? cell : u"");
+    return view.rowText(index, row).value_or(namesRowTexts(element) ? std::move(cell) : std::u16string());
 }
 
 double leadingNumber(const std::u16string& text)
@@ -257,7 +257,6 @@ void MoviePainter::paintCells(const MovieView& view, std::size_t index, const Mo
                               std::uint32_t ink, float scale)
 {
     const ElementDefinition& element = view.definition().data().elements[index];
-    const std::optional<std::u16string> named = view.rowText(index, row);
     for (std::size_t c = 0; c < element.columns.size(); ++c) {
         const ListColumn& column = element.columns[c];
         if (column.argument >= row.size())
@@ -278,13 +277,11 @@ void MoviePainter::paintCells(const MovieView& view, std::size_t index, const Mo
             if (value == u"1")
                 write(cell, listText(element, toCodePoints(view.getText(element.markText).value_or(u"")), element.color, scale));
             break;
-        case ListColumn::Look::Text: {
+        case ListColumn::Look::Text:
             // The first column of a list with a text shows that text, or the text its name names.
-            const bool replaced = c == 0 && !element.text.empty();
-            const std::u16string shown = replaced ? named.value_or(namesRowTexts(element) ? value : u"") : value;
-            write(cell, listText(element, toCodePoints(shown), ink, scale));
+            write(cell, listText(element, c == 0 ? toCodePoints(firstColumnText(view, index, row)) : toCodePoints(value),
+                                 ink, scale));
             break;
-        }
         }
     }
 }
@@ -329,18 +326,11 @@ std::vector<std::u32string> MoviePainter::rowLines(const MovieView& view, std::s
         .lines;
 }
 
-std::size_t MoviePainter::firstWholeRow(const MovieView& view, std::size_t list)
+std::size_t MoviePainter::firstWholeRow(const MovieView& view, std::size_t list, const PixelRect& area, float scale)
 {
-    Viewport viewport;
-    view.getViewport(viewport);
-    const float scale = MovieLayout::scale(view.definition().data(), static_cast<float>(viewport.width),
-                                           static_cast<float>(viewport.height));
-    const std::vector<PixelRect> rects = view.layout();
-    if (list >= rects.size())
-        return 0;
-    const std::optional<WrappedSetting> setting = wrappedSetting(view.definition().data().elements[list], rects[list], scale);
+    const std::optional<WrappedSetting> setting = wrappedSetting(view.definition().data().elements[list], area, scale);
     if (!setting)
-        return view.firstShownRow(list, rects[list]);
+        return view.firstShownRow(list, area);
     return firstWholeRow(view, list, *setting);
 }
 

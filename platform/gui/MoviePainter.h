@@ -58,8 +58,9 @@ public:
     explicit MoviePainter(FontShelf& fonts) : m_fonts(fonts) {}
 
     std::vector<Quad> paint(const MovieView& view);
-    // The oldest row a wrapping list that shows its newest rows shows whole (see MovieView::scrolledTo).
-    std::size_t firstWholeRow(const MovieView& view, std::size_t list);
+    // The oldest row a wrapping list that shows its newest rows shows whole (see MovieView::scrolledTo),
+    // laid out at the area and scale.
+    std::size_t firstWholeRow(const MovieView& view, std::size_t list, const PixelRect& area, float scale);
 
 private:
     struct Text {

@@ -216,9 +216,7 @@ std::map<StandingLooks::Key, StandingLooks::Look> MovieView::pressableLooks() co
             looks.emplace(StandingLooks::Key{i}, StandingLooks::Look{rect.x + left, rect.y + top, rect.width, rect.height, elementText(i)});
             continue;
         }
-        const float rowHeight = static_cast<float>(element.rowHeight) *
-                                MovieLayout::scale(m_definition->data(), static_cast<float>(m_viewport.width),
-                                                   static_cast<float>(m_viewport.height));
+        const float rowHeight = static_cast<float>(element.rowHeight) * pixelScale();
         const std::deque<Row>& listRows = rows(element.id);
         const std::size_t first = firstShownRow(i, rect);
         for (std::size_t row = first; row < listRows.size(); ++row) {
@@ -595,7 +593,7 @@ void MovieView::handleWheel(const InputEvent& event)
             continue;
         auto notches = static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(event.scrollDelta)));
         std::optional<std::size_t>& top = m_scrolledTo[i];
-        const std::size_t whole = firstWholeRow(i);
+        const std::size_t whole = firstWholeRow(i, rects[i]);
         if (event.scrollDelta > 0) {
             if (!top && whole == 0)
                 return; // every row shows whole
@@ -605,21 +603,28 @@ void MovieView::handleWheel(const InputEvent& event)
             }
             *top -= std::min(*top, notches);
         } else if (top) {
-            *top += std::min(notches, whole);
-            if (*top >= whole)
+            if (*top + notches >= whole)
                 top.reset();
+            else
+                *top += notches;
         }
         return;
     }
 }
 
-std::size_t MovieView::firstWholeRow(std::size_t list) const
+std::size_t MovieView::firstWholeRow(std::size_t list, const PixelRect& rect) const
 {
     if (rows(m_definition->data().elements[list].id).empty())
         return 0;
     if (const std::shared_ptr<Renderer>& renderer = m_definition->renderConfig().renderer)
-        return renderer->firstWholeRow(*this, list);
-    return firstShownRow(list, layout()[list]);
+        return renderer->firstWholeRow(*this, list, rect, pixelScale());
+    return firstShownRow(list, rect);
+}
+
+float MovieView::pixelScale() const
+{
+    return MovieLayout::scale(m_definition->data(), static_cast<float>(m_viewport.width),
+                              static_cast<float>(m_viewport.height));
 }
 
 MovieView::Hit MovieView::hitTest(float x, float y) const
@@ -632,9 +637,7 @@ MovieView::Hit MovieView::hitTest(float x, float y) const
             continue;
         Hit hit{i, std::nullopt};
         if (elements[i].kind == ElementKind::List) {
-            const float rowHeight = static_cast<float>(elements[i].rowHeight) *
-                                    MovieLayout::scale(m_definition->data(), static_cast<float>(m_viewport.width),
-                                                       static_cast<float>(m_viewport.height));
+            const float rowHeight = static_cast<float>(elements[i].rowHeight) * pixelScale();
             if (rowHeight <= 0.0f)
                 return {};
             const auto row = firstShownRow(i, rects[i]) + static_cast<std::size_t>((y - rects[i].y) / rowHeight);
@@ -842,9 +845,7 @@ std::size_t MovieView::firstShownRow(std::size_t element, const PixelRect& rect)
     const std::optional<std::size_t> marked = markedRow(element);
     if ((!definition.tail && !marked) || definition.rowHeight <= 0)
         return 0;
-    const float rowHeight = static_cast<float>(definition.rowHeight) *
-                            MovieLayout::scale(m_definition->data(), static_cast<float>(m_viewport.width),
-                                               static_cast<float>(m_viewport.height));
+    const float rowHeight = static_cast<float>(definition.rowHeight) * pixelScale();
     const auto fitting = std::max<std::size_t>(rowHeight > 0.0f ? static_cast<std::size_t>(rect.height / rowHeight) : count, 1);
     // A marked row further down than the list shows is brought into view as its last row.
     if (marked)

@@ -226,9 +226,11 @@ private:
     std::optional<std::uint32_t> joinSurrogates(std::uint32_t unit);
     void handleMouse(const InputEvent& event);
     void handleWheel(const InputEvent& event);
-    // The oldest row the list shows whole while it shows its newest rows, as the renderer sets its
-    // lines; without a renderer, each row takes a line.
-    std::size_t firstWholeRow(std::size_t list) const;
+    // The oldest row the list, at its rectangle, shows whole while it shows its newest rows, as the
+    // renderer sets its lines; without a renderer, each row takes a line.
+    std::size_t firstWholeRow(std::size_t list, const PixelRect& rect) const;
+    // The viewport's pixels to a movie unit.
+    float pixelScale() const;
     std::optional<std::size_t> elementNamed(const std::string& id) const;
     Hit hitTest(float x, float y) const;
     void moveFocus(std::int32_t keyCode);

@@ -65,7 +65,10 @@ public:
 
     FontShelf& fonts() { return m_fonts; }
     // The oldest row a list that scrolls back shows whole with its newest rows, set as they are drawn.
-    std::size_t firstWholeRow(const MovieView& view, std::size_t list) { return m_painter.firstWholeRow(view, list); }
+    std::size_t firstWholeRow(const MovieView& view, std::size_t list, const PixelRect& area, float scale)
+    {
+        return m_painter.firstWholeRow(view, list, area, scale);
+    }
     // The quads of the last movie drawn with a video mode, in render-target pixels.
     const std::vector<Quad>& lastQuads() const { return m_lastQuads; }
 

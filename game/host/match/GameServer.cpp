@@ -3,6 +3,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogLimiter.h"
 #include "engine/network/NetworkAddress.h"
 #include "engine/network/NetworkMessage.h"
 #include "engine/session/Session.h"
@@ -30,7 +31,6 @@
 #include "game/puzzle/BoardActionMessage.h"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,13 +46,6 @@ using tamsic::util::LogLevel;
 namespace {
 
 constexpr std::int32_t MASTER_SERVER_SLOTS = 4;
-// A connection as the log limiter names it.
-std::wstring connectionName(const tamsic::network::NetworkAddress& address)
-{
-    std::wostringstream name;
-    name << address;
-    return name.str();
-}
 
 ServerPlayer& asServerPlayer(Player& player)
 {
@@ -151,17 +144,13 @@ void GameServer::registerMasterServers()
 void GameServer::addMessageHandler(
     std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler)
 {
-    m_session->addMessageHandler(id, [this, handler = std::move(handler)](const NetworkMessage& message) {
-        const auto scope = m_logLimiter.scope(connectionName(message.getSender()));
-        handler(message);
-    });
+    m_session->addMessageHandler(id, std::move(handler));
 }
 
 void GameServer::update(float dt)
 {
     m_time += dt;
     m_session->update(dt);
-    m_logLimiter.flushDue();
     if (m_pendingStart) {
         m_pendingStart = false;
         if (m_gameMode)
@@ -181,7 +170,8 @@ void GameServer::update(float dt)
         // The board actions a client sent are run here: what they make the host log counts against him.
         ServerPlayer& client = asServerPlayer(*player);
         const auto connection = client.getConnection().lock();
-        const auto scope = m_logLimiter.scope(connection ? connectionName(connection->getAddress()) : std::wstring());
+        const auto scope = connection ? m_session->countAgainst(connection->getAddress())
+                                      : tamsic::util::LogLimiter::unattributed();
         client.updateServerBoard(dt);
     }
     if (m_gameMode)
@@ -413,8 +403,6 @@ void GameServer::onPlayerKickRequest(const PlayerKickRequestPayload& request)
 
 void GameServer::onSessionPlayerLeft(const std::shared_ptr<SessionPlayer>& sessionPlayer, std::int32_t reason)
 {
-    if (sessionPlayer)
-        m_logLimiter.release(connectionName(sessionPlayer->getAddress()));
     ServerPlayer* const player = getPlayerByConnection(sessionPlayer.get());
     if (player == nullptr)
         return;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/LogLimiter.h"
 #include "engine/core/Signal.h"
 #include "engine/network/SendMode.h"
 #include "game/host/match/RelayAllowance.h"
@@ -41,7 +40,7 @@ class ServerPlayer;
 // each client's board actions to that client's server player, takes the lobby requests (city, ready,
 // kick), broadcasts every change of a player's values, and offers the sends the game mode, the game
 // systems and the abilities use to talk to the clients. What a client makes it log is bounded per
-// connection (its log limiter), and what a client's requests make it send to every player (chat
+// connection (the session's log limiter), and what a client's requests make it send to every player (chat
 // lines, city and ready changes) per sender and kind of request (RelayAllowance).
 class GameServer : public GameNetBase {
 public:
@@ -67,7 +66,7 @@ public:
     ~GameServer() override;
 
     // Takes one kind of message from the players. Every line the handler logs counts against the
-    // sender's connection in the server's log limiter: a client cannot make the host log without bound.
+    // sender's connection in the session's log limiter: a client cannot make the host log without bound.
     void addMessageHandler(std::uint32_t id, std::function<void(const tamsic::network::NetworkMessage&)> handler);
     // Takes one kind of request from the players, as addMessageHandler does, through the request's door:
     // a sender without the right is dropped with the right's line (ClientRequest.h), and take(sender,
@@ -181,8 +180,6 @@ private:
     std::shared_ptr<BotControllerFactory> m_botControllers;
     // Seconds of the steps so far, paused ones included: the time of the relay allowances.
     double m_time = 0.0;
-    // Before the session goes, so what it still counts is logged first.
-    tamsic::util::LogLimiter m_logLimiter;
 };
 
 } // namespace qv

@@ -81,6 +81,33 @@ TEST_F(LogLimiterTest, ALeavingSourceHasItsCountsToldAndLinesOutsideAScopePass)
     EXPECT_EQ(m_log.lines().size(), 1u);
 }
 
+// A source named when its first line comes: a scope that logs nothing never makes the name, one that
+// logs makes it once, and its lines count as a source named at once would have them.
+TEST_F(LogLimiterTest, ASourceNamedLazilyIsNamedOnceAtItsFirstLine)
+{
+    int named = 0;
+    const auto name = [&named] {
+        ++named;
+        return std::wstring(L"127.0.0.1:7");
+    };
+    {
+        const auto quiet = m_limiter.scope(name);
+    }
+    EXPECT_EQ(named, 0);
+    {
+        const auto scope = m_limiter.scope(name);
+        for (int i = 0; i < 3; ++i)
+            log(LogLevel::Error, L"Server::onRequest() - bad request: ", i);
+    }
+    EXPECT_EQ(named, 1);
+    flood(L"127.0.0.1:7", L"Server::onRequest() - bad request: ", 1);
+    EXPECT_EQ(m_log.at(LogLevel::Error), (std::vector<std::wstring>{L"Server::onRequest() - bad request: 0"}));
+    m_log.clear();
+    m_limiter.release(L"127.0.0.1:7");
+    EXPECT_EQ(m_log.at(LogLevel::Error),
+        (std::vector<std::wstring>{L"Server::onRequest() - bad request - 3 lines from 127.0.0.1:7 dropped"}));
+}
+
 // Inside a source's scope, what the server does of its own accord counts against nobody: every line is
 // written, the source is charged nothing, and once that work is over its own lines count again.
 TEST_F(LogLimiterTest, LinesOfAnUnattributedScopeWithinASourcesAreAllWrittenAndChargedToNone)

@@ -113,7 +113,9 @@ TEST(SessionPublic, HostRegisteredListedKeptAndLost)
 }
 
 // A player joining or leaving a listed game is written to its row well before the host's 10-second
-// upkeep, so a browser's next list gives the count the game has.
+// upkeep, so a browser's next list gives the count the game has; but no sooner than a second of the
+// host's time after the row was last written, whatever wrote it, so players coming and going at will
+// cannot make the host write to the master server more often than that.
 TEST(SessionPublic, AListedCountFollowsThePlayersByTheListsNextRefresh)
 {
     MasterServer master;
@@ -124,6 +126,7 @@ TEST(SessionPublic, AListedCountFollowsThePlayersByTheListsNextRefresh)
     // The host's time runs slowly here: the upkeep's 10 seconds take thousands of rounds.
     constexpr float SLOW_HOST_STEP = 0.005f;
     constexpr float UPKEEP = 10.0f;
+    constexpr float SOONEST = 1.0f;
     float hostTime = 0.0f;
     const auto hostStep = [&] {
         host.update(SLOW_HOST_STEP);
@@ -133,30 +136,43 @@ TEST(SessionPublic, AListedCountFollowsThePlayersByTheListsNextRefresh)
     browser.finder.setMasterServers({master.address()});
     Session joiner(VERSION);
     const std::vector<std::function<void()>> all{hostStep, master.stepper(), browser.stepper(), stepper(joiner)};
-    ASSERT_TRUE(pumpUntil(all, [&] { return master.listed("numPlayers") == "0"; }));
+    // A browser's list is fetched while the host's time stands still.
+    const std::vector<std::function<void()>> listing{master.stepper(), browser.stepper(), stepper(joiner)};
     const auto nextList = [&] {
         const std::size_t lists = browser.publicLists.size();
         if (lists == 0)
             browser.finder.searchPublic(SessionFinder::Search::Start);
         else
             browser.finder.update(SEARCH_ROUND);
-        return pumpUntil(all, [&] { return browser.publicLists.size() > lists; }) && browser.publicLists.back().size() == 1
+        return pumpUntil(listing, [&] { return browser.publicLists.size() > lists; })
+                && browser.publicLists.back().size() == 1
             ? browser.publicLists.back()[0].numPlayers
             : -1;
     };
+    // The host's time from the last row's sighting on the master server to the row with the count.
+    // A row written in the host's upkeep leaves at its next step, the facilitator's welcome's at once;
+    // the host's seconds are sums of float steps: half a step of slack.
+    const auto untilListed = [&](const char* count) {
+        const float since = hostTime;
+        EXPECT_TRUE(pumpUntil(all, [&] { return master.listed("numPlayers") == count; })) << count;
+        return hostTime - since + SLOW_HOST_STEP / 2.0f;
+    };
+
+    // The first row, written once the facilitator knows the host.
+    ASSERT_TRUE(pumpUntil(all, [&] { return master.listed("numPlayers") == "0"; }));
     EXPECT_EQ(nextList(), 0);
 
     ASSERT_TRUE(joiner.join({.host = NetworkAddress("127.0.0.1", host.getLocalAddress().port), .playerName = L"Far",
         .facilitator = master.address()}));
-    ASSERT_TRUE(pumpUntil(all, [&] { return master.listed("numPlayers") == "1"; }));
+    const float joining = untilListed("1");
+    EXPECT_GE(joining, SOONEST);
     EXPECT_LT(hostTime, UPKEEP);
     EXPECT_EQ(nextList(), 1);
 
-    // Written just now: the next upkeep is a whole 10 seconds away.
-    const float joined = hostTime;
     joiner.leave();
-    ASSERT_TRUE(pumpUntil(all, [&] { return master.listed("numPlayers") == "0"; }));
-    EXPECT_LT(hostTime - joined, UPKEEP / 2.0f);
+    const float leaving = untilListed("0");
+    EXPECT_GE(leaving, SOONEST);
+    EXPECT_LT(leaving, UPKEEP / 2.0f);
     EXPECT_EQ(nextList(), 0);
 }
 

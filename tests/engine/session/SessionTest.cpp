@@ -109,6 +109,17 @@ struct Game {
     std::vector<std::unique_ptr<Peer>> clients;
 };
 
+// A game message as a client wraps it.
+NetworkMessage gameMessage(const wchar_t* text)
+{
+    NetworkMessage inner(TO_HOST);
+    inner.writeWString(text);
+    NetworkMessage wrapper(msg::Session_GameMessage);
+    wrapper.writeInt32(static_cast<std::int32_t>(TO_HOST));
+    wrapper.writeBytes(inner.getData(), inner.getDataSize(), tamsic::network::LengthPrefix::Int32);
+    return wrapper;
+}
+
 } // namespace
 
 TEST(SessionHandshake, JoinersAreAdmittedWithNameAndHostRoleOrRefusedWithTheReason)
@@ -382,17 +393,6 @@ TEST(SessionHandshake, RefusedConnectionsAreReportedAsJoinFailures)
     second.close(all);
 }
 
-// A game message as a client wraps it.
-NetworkMessage gameMessage(const wchar_t* text)
-{
-    NetworkMessage inner(TO_HOST);
-    inner.writeWString(text);
-    NetworkMessage wrapper(msg::Session_GameMessage);
-    wrapper.writeInt32(static_cast<std::int32_t>(TO_HOST));
-    wrapper.writeBytes(inner.getData(), inner.getDataSize(), tamsic::network::LengthPrefix::Int32);
-    return wrapper;
-}
-
 // A host, a raw client that speaks the session's messages by hand and a stranger that never asks to
 // join, both connected before the test starts. The host's log limiter counts its seconds on the test's
 // clock, which stands still unless the test moves it.
@@ -589,6 +589,56 @@ TEST(SessionHostChecks, LostConnectionOfAPlayerIsTold)
     EXPECT_EQ(game.host.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Raw", 1}}));
     EXPECT_EQ(watcher.left, (std::vector<std::pair<std::wstring, std::int32_t>>{{L"Raw", 0}}));
     EXPECT_EQ(game.host.session.getPlayers().size(), 1u);
+}
+
+// Connections that do not join, refused or never asking, keep the host's places only for their grace,
+// counted from their coming or their refusal: then the host closes them, and a joiner who found no
+// room while they lasted finds it.
+TEST(SessionHostChecks, ConnectionsThatDoNotJoinAreClosedAfterTheirGraceAndFreeTheirPlaces)
+{
+    // One player: the host takes two connections.
+    Session small(VERSION);
+    ASSERT_TRUE(small.create({.sessionName = L"Small", .maxPlayers = 1}));
+    const std::int32_t port = small.getLocalAddress().port;
+    double hostTime = 0.0;
+    RawClient silent(port);
+    RawClient refused(port);
+    Peer early;
+    Peer honest;
+    // Long steps, so that the grace takes fewer rounds.
+    constexpr float HOST_STEP = 0.05f;
+    const std::vector<std::function<void()>> all{[&] {
+        small.update(HOST_STEP);
+        hostTime += HOST_STEP;
+    }, silent.stepper(), refused.stepper(), stepper(early.session), stepper(honest.session)};
+    const auto isOpen = [](RawClient& client) { return client.peer.isConnected(client.host); };
+    ASSERT_TRUE(pumpUntil(all, [&] { return isOpen(silent) && isOpen(refused); }));
+
+    // A refusal well after its coming: its grace starts again.
+    constexpr double LATER = Session::GUEST_GRACE_SECONDS / 2.0;
+    ASSERT_TRUE(pumpUntil(all, [&] { return hostTime >= LATER; }));
+    const double asked = hostTime;
+    refused.requestJoin(L"Late", false, VERSION + 1);
+    ASSERT_TRUE(pumpUntil(all, [&] { return !refused.results.empty(); }));
+    EXPECT_EQ(refused.results, std::vector<int>{JOIN_INVALID_VERSION});
+    ASSERT_TRUE(early.join(port, L"Anna"));
+    ASSERT_TRUE(pumpUntil(all, [&] { return early.isSettled(); }));
+    EXPECT_EQ(early.failures, std::vector<std::int32_t>{JOIN_SESSION_FULL});
+    EXPECT_LT(hostTime, Session::GUEST_GRACE_SECONDS);
+    EXPECT_TRUE(isOpen(silent));
+
+    ASSERT_TRUE(pumpUntil(all, [&] { return !isOpen(silent); }));
+    EXPECT_GE(hostTime, Session::GUEST_GRACE_SECONDS);
+    EXPECT_TRUE(isOpen(refused));
+    ASSERT_TRUE(pumpUntil(all, [&] { return !isOpen(refused); }));
+    EXPECT_GE(hostTime - asked, Session::GUEST_GRACE_SECONDS);
+
+    ASSERT_TRUE(honest.join(port, L"Bo"));
+    ASSERT_TRUE(pumpUntil(all, [&] { return honest.isSettled(); }));
+    EXPECT_TRUE(honest.isJoined());
+    EXPECT_EQ(small.getPlayers().size(), 1u);
+    honest.session.leave();
+    pumpFor(all, 20);
 }
 
 TEST(SessionClientChecks, OversizedJoinResponseIsIgnoredUntilAGoodOneWhoseNamesAreCleanedAndPlayerMessagesReachTheLocalPlayer)

@@ -19,11 +19,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace platform::gui;
 
@@ -753,16 +756,28 @@ TEST(ShippedMoviesTest, TextsWrittenLineByLineKeepTheirLinesOnEveryScreenInEvery
     }
 }
 
-// Every popup's title keeps a margin inside its popup in every language, on the smallest screen and a
-// large one: its letters stand at least 16 of the movie's units in from the popup's left and right
-// edges, however long the language makes it. A title is a label in the titles' font standing in a
-// filled panel.
-TEST(ShippedMoviesTest, EveryPopupsTitleKeepsAMarginInEveryLanguage)
+namespace {
+
+// A margin that the letters of one kind of element keep inside a box, in every language.
+struct Margin {
+    // In the movie's units, from the box's left and right edges.
+    float units = 0.0f;
+    std::vector<ScreenSize> screens;
+    // The game's longest texts (longestFillings) are put in first.
+    bool filled = false;
+    // The element whose rectangle the element's letters keep the margin in, when it is of the kind.
+    std::function<std::optional<std::size_t>(const std::vector<ElementDefinition>& elements, std::size_t element)> box;
+    // What the box is called in a failure's message.
+    const char* boxName = "";
+};
+
+// Walks every shipped movie in every language, each of its variants with every text shown, on each of
+// the margin's screens: every letter of each shown element of the kind stands the margin in from its
+// box's edges. Gives how many elements it checked.
+std::size_t expectMarginsInEveryLanguage(const Margin& margin)
 {
-    constexpr float MARGIN = 16.0f;
-    const ScreenSize screens[] = {SMALLEST_SCREEN, {1920.0f, 1080.0f}};
     RecordingRenderer recording;
-    std::size_t titles = 0;
+    std::size_t checked = 0;
     for (const std::string& language : LANGUAGES) {
         ShippedTexts translator(language);
         for (const std::string& name : shippedMovies()) {
@@ -774,15 +789,20 @@ TEST(ShippedMoviesTest, EveryPopupsTitleKeepsAMarginInEveryLanguage)
             for (MovieData& shown : everyTextShown(name, std::move(data))) {
                 const auto definition = std::make_shared<MovieDef>(name, std::move(shown), nullptr, recording.config);
                 const auto& elements = definition->data().elements;
-                const auto isTitle = [&elements](const ElementDefinition& element) {
-                    return element.kind == ElementKind::Label && element.font == "$Body_1" && element.parent >= 0 &&
-                           elements[static_cast<std::size_t>(element.parent)].kind == ElementKind::Panel &&
-                           (elements[static_cast<std::size_t>(element.parent)].color >> 24) != 0;
-                };
-                if (std::none_of(elements.begin(), elements.end(), isTitle))
+                std::vector<std::pair<std::size_t, std::size_t>> boxed;
+                for (std::size_t i = 0; i < elements.size(); ++i)
+                    if (const std::optional<std::size_t> box = margin.box(elements, i))
+                        boxed.emplace_back(i, *box);
+                if (boxed.empty())
                     continue;
                 const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
-                for (const ScreenSize screen : screens) {
+                const auto filling = longestFillings().find(name);
+                if (margin.filled && filling != longestFillings().end())
+                    for (const FillingCall& call : filling->second.calls) {
+                        std::optional<std::u16string> result;
+                        EXPECT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << name << " " << call.method;
+                    }
+                for (const ScreenSize screen : margin.screens) {
                     const float pixelsPerUnit = *pixelsPerUnitOn(definition->data(), name, screen);
                     Viewport viewport;
                     viewport.bufferWidth = static_cast<std::int32_t>(screen.width);
@@ -792,26 +812,50 @@ TEST(ShippedMoviesTest, EveryPopupsTitleKeepsAMarginInEveryLanguage)
                     view->setViewport(viewport);
                     view->display();
                     const std::vector<PixelRect> rects = view->layout();
-                    for (std::size_t i = 0; i < elements.size(); ++i) {
-                        if (!isTitle(elements[i]))
+                    const float pixels = margin.units * pixelsPerUnit;
+                    for (const auto& [i, box] : boxed) {
+                        if (!view->isShown(i))
                             continue;
-                        ++titles;
-                        const PixelRect& popup = rects[static_cast<std::size_t>(elements[i].parent)];
-                        const float margin = MARGIN * pixelsPerUnit;
-                        for (const Quad& quad : recording.renderer->lastQuads()) {
-                            if (quad.kind != Quad::Kind::Glyph || static_cast<std::size_t>(quad.element) != i)
-                                continue;
-                            EXPECT_TRUE(quad.area.x >= popup.x + margin && quad.area.x + quad.area.width <= popup.x + popup.width - margin)
-                                << language << " " << name << " " << elements[i].id << " at " << screen.width << "x"
-                                << screen.height << ": \"" << utf16ToUtf8(view->elementText(i)) << "\" reaches within "
-                                << margin << " pixels of its popup's edge";
-                        }
+                        ++checked;
+                        const PixelRect& edges = rects[box];
+                        const auto outside = std::count_if(recording.renderer->lastQuads().begin(), recording.renderer->lastQuads().end(),
+                            [&](const Quad& quad) {
+                                return quad.kind == Quad::Kind::Glyph && static_cast<std::size_t>(quad.element) == i &&
+                                       (quad.area.x < edges.x + pixels || quad.area.x + quad.area.width > edges.x + edges.width - pixels);
+                            });
+                        EXPECT_EQ(outside, 0) << language << " " << name << " " << elements[i].id << " at " << screen.width << "x"
+                                              << screen.height << ": \"" << utf16ToUtf8(view->elementText(i))
+                                              << "\" reaches within " << pixels << " pixels of its " << margin.boxName << "'s edge";
                     }
                 }
             }
         }
     }
-    EXPECT_GT(titles, 0u);
+    return checked;
+}
+
+} // namespace
+
+// Every popup's title keeps a margin inside its popup in every language, on the smallest screen and a
+// large one: its letters stand at least 16 of the movie's units in from the popup's left and right
+// edges, however long the language makes it. A title is a label in the titles' font standing in a
+// filled panel.
+TEST(ShippedMoviesTest, EveryPopupsTitleKeepsAMarginInEveryLanguage)
+{
+    const auto popupOfTitle = [](const std::vector<ElementDefinition>& elements, std::size_t i) -> std::optional<std::size_t> {
+        const ElementDefinition& element = elements[i];
+        if (element.kind != ElementKind::Label || element.font != "$Body_1" || element.parent < 0)
+            return std::nullopt;
+        const auto popup = static_cast<std::size_t>(element.parent);
+        if (elements[popup].kind != ElementKind::Panel || (elements[popup].color >> 24) == 0)
+            return std::nullopt;
+        return popup;
+    };
+    EXPECT_GT(expectMarginsInEveryLanguage({.units = 16.0f,
+                                            .screens = {SMALLEST_SCREEN, {1920.0f, 1080.0f}},
+                                            .box = popupOfTitle,
+                                            .boxName = "popup"}),
+        0u);
 }
 
 // Every button's text keeps a margin inside its button in every language, on the smallest screen and
@@ -820,59 +864,15 @@ TEST(ShippedMoviesTest, EveryPopupsTitleKeepsAMarginInEveryLanguage)
 // makes it, so no word runs from one edge to the other.
 TEST(ShippedMoviesTest, EveryButtonsTextKeepsAMarginInEveryLanguage)
 {
-    constexpr float MARGIN = 8.0f;
-    const ScreenSize screens[] = {SMALLEST_SCREEN, {800.0f, 600.0f}};
-    RecordingRenderer recording;
-    std::size_t buttons = 0;
-    for (const std::string& language : LANGUAGES) {
-        ShippedTexts translator(language);
-        for (const std::string& name : shippedMovies()) {
-            MovieData data = parsed(name);
-            if (name == FONT_LIBRARY || !pixelsPerUnitOn(data, name, SMALLEST_SCREEN))
-                continue;
-            for (auto& [textName, text] : data.texts)
-                translator.translate(text, std::u16string(text));
-            for (MovieData& shown : everyTextShown(name, std::move(data))) {
-                const auto definition = std::make_shared<MovieDef>(name, std::move(shown), nullptr, recording.config);
-                const auto& elements = definition->data().elements;
-                if (std::none_of(elements.begin(), elements.end(), [](const ElementDefinition& e) { return e.kind == ElementKind::Button; }))
-                    continue;
-                const auto view = definition->createInstance(MovieDef::FirstFrame::RunNow);
-                const auto filling = longestFillings().find(name);
-                for (const FillingCall& call : filling == longestFillings().end() ? std::vector<FillingCall>{} : filling->second.calls) {
-                    std::optional<std::u16string> result;
-                    ASSERT_TRUE(view->invoke(call.method, call.format, call.arguments, result)) << name << " " << call.method;
-                }
-                for (const ScreenSize screen : screens) {
-                    const float pixelsPerUnit = *pixelsPerUnitOn(definition->data(), name, screen);
-                    Viewport viewport;
-                    viewport.bufferWidth = static_cast<std::int32_t>(screen.width);
-                    viewport.bufferHeight = static_cast<std::int32_t>(screen.height);
-                    viewport.width = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().width) * pixelsPerUnit, screen.width));
-                    viewport.height = static_cast<std::int32_t>(std::min(static_cast<float>(definition->data().height) * pixelsPerUnit, screen.height));
-                    view->setViewport(viewport);
-                    view->display();
-                    const std::vector<PixelRect> rects = view->layout();
-                    const float margin = MARGIN * pixelsPerUnit;
-                    for (std::size_t i = 0; i < elements.size(); ++i) {
-                        if (elements[i].kind != ElementKind::Button || !view->isShown(i))
-                            continue;
-                        ++buttons;
-                        const PixelRect& button = rects[i];
-                        const auto outside = std::count_if(recording.renderer->lastQuads().begin(), recording.renderer->lastQuads().end(),
-                            [&](const Quad& quad) {
-                                return quad.kind == Quad::Kind::Glyph && static_cast<std::size_t>(quad.element) == i &&
-                                       (quad.area.x < button.x + margin || quad.area.x + quad.area.width > button.x + button.width - margin);
-                            });
-                        EXPECT_EQ(outside, 0) << language << " " << name << " " << elements[i].id << " at " << screen.width << "x"
-                                              << screen.height << ": \"" << utf16ToUtf8(view->elementText(i))
-                                              << "\" reaches within " << margin << " pixels of its button's edge";
-                    }
-                }
-            }
-        }
-    }
-    EXPECT_GT(buttons, 0u);
+    const auto button = [](const std::vector<ElementDefinition>& elements, std::size_t i) -> std::optional<std::size_t> {
+        return elements[i].kind == ElementKind::Button ? std::optional<std::size_t>(i) : std::nullopt;
+    };
+    EXPECT_GT(expectMarginsInEveryLanguage({.units = 8.0f,
+                                            .screens = {SMALLEST_SCREEN, {800.0f, 600.0f}},
+                                            .filled = true,
+                                            .box = button,
+                                            .boxName = "button"}),
+        0u);
 }
 
 // The resource panel shows each of the four amounts the game sends it, at 0 and above, beside its

@@ -18,6 +18,7 @@
 #include "game/shared/Player.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Window.h"
+#include "platform/gfx/WindowMessage.h"
 #include "platform/gl/PngFile.h"
 #include "platform/gui/MovieView.h"
 
@@ -486,7 +487,7 @@ bool ScriptedGame::runMouseLine(const ScriptLine& line)
         }
         break;
     case Action::Wheel:
-        window->injectMouseWheel(line.number * tamsic::gui::GUI::WHEEL_NOTCH);
+        window->injectMouseWheel(line.number * platform::gfx::WHEEL_NOTCH);
         return true;
     case Action::Move:
         break;

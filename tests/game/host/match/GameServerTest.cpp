@@ -1,6 +1,8 @@
 #include "MatchTestSupport.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/LogLimiter.h"
+#include "engine/network/HashString.h"
 #include "game/host/match/RelayAllowance.h"
 #include "game/shared/GameNetBase.h"
 #include "game/puzzle/BoardActionMessage.h"
@@ -275,6 +277,30 @@ TEST_F(GameServerTest, RequestsFromStrangersAreDroppedWithOneLine)
         EXPECT_NE(line.find(L"not a player"), std::wstring::npos) << std::string(line.begin(), line.end());
     EXPECT_EQ(host.server.getNumPlayers(), 2u);
     EXPECT_TRUE(own.received.empty());
+}
+
+// What a player's session messages make the host log and what his game messages make the game's
+// handlers log count in one budget of his connection's: lines of MAX_REASONS reasons a second, and one
+// line of all further reasons.
+TEST_F(GameServerTest, APlayersSessionAndGameLinesShareTheBudgetOfHisConnection)
+{
+    constexpr std::uint32_t PROBE = tamsic::network::hashString("Test_Probe");
+    constexpr std::size_t REASONS = tamsic::util::LogLimiter::MAX_REASONS + 1;
+    host.server.addMessageHandler(PROBE, [](const NetworkMessage&) {
+        for (std::size_t i = 0; i < REASONS; ++i)
+            tamsic::util::log(LogLevel::Warning, L"Probe::onProbe() - reason ", std::wstring(1, static_cast<wchar_t>(L'a' + i)));
+    });
+    bool started = false;
+    const tamsic::util::Connection starting =
+        host.server.getSession()->gameStarted.connect([&started](const NetworkMessage&) { started = true; });
+    pumpFor();
+
+    LogCapture log(LogLevel::Info);
+    own.send(PROBE, [](NetworkMessage&) {});
+    own.session.requestGameStart();
+    ASSERT_TRUE(pumpUntil([&] { return started; }));
+    EXPECT_EQ(log.count(LogLevel::Warning, L"Probe::onProbe() - reason "), REASONS);
+    EXPECT_EQ(log.count(L"has requested to start the game!"), 0u);
 }
 
 TEST_F(GameServerTest, KicksOnlyFromTheHostPlayer)
