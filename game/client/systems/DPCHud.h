@@ -111,6 +111,8 @@ private:
     bool isRespawnTimerDue() const;
     // Puts on the screen the countdown that tells the player's time, and takes the other off.
     void showCountdowns();
+    // The mission's countdown is over: its movie shows no count, and "Back in" no longer waits on it.
+    void clearMissionCountdown();
     // Sizes and places the movies for the screen's size: at the start and whenever the size changes.
     void layout();
 
