@@ -222,6 +222,9 @@ void DPCHud::hideAll()
     for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get(), m_respawnTimer.get()})
         if (movie)
             movie->hide(tamsic::gui::HiddenMovie::Stops);
+    // Both counts were the challenge's he leaves: his next fall shows neither before its own.
+    m_respawnSeconds = -1;
+    clearMissionCountdown();
 }
 
 void DPCHud::addComboTransformation(std::int32_t count, std::int32_t a, std::int32_t b, std::int32_t c,
