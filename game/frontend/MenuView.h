@@ -198,8 +198,10 @@ private:
     std::map<std::int32_t, std::wstring> m_defaultPlayerNames;
     tamsic::media::SoundEvent m_menuSound;
     std::int32_t m_language = 0;
-    // The language the player picked on the list of profiles since it was shown, 0 for none: the
-    // profile he then chooses, opens or plays takes it, so he plays in the language he picked.
+    // The language the player picked on the list of profiles since it was shown, 0 for none. It goes
+    // to one profile, the first he then makes, chooses, saves or plays, so he plays in the language he
+    // picked; a profile's panel opened meanwhile offers it, saving nothing (Back leaves the profile as
+    // it was).
     std::int32_t m_pickedLanguage = 0;
 };
 

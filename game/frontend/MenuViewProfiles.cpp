@@ -270,6 +270,8 @@ void MenuView::addProfile(GUI& gui, std::int32_t language)
     }
     m_profiles.push_back(profile);
     addProfileRow(*profile);
+    // The new profile took the pick: a profile chosen after it keeps its own language.
+    m_pickedLanguage = 0;
     showEditMenu(static_cast<std::int32_t>(m_profiles.size()) - 1);
     // The panel that opens is the same as Edit's: without a word the player cannot tell it was made.
     m_profileMovie->invokeMethod("ShowProfileMade", "");

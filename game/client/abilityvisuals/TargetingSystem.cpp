@@ -236,7 +236,7 @@ void TargetingSystem::onMissileChanged(ResourceAbilityType type, std::int32_t in
         return;
     }
     entry.paused = update.state.paused != 0;
-    if (entry.delayCounter <= -1.0f) {
+    if (isShown(entry)) {
         const bool reflectable = update.state.reflectable != 0;
         if (reflectable != entry.reflectable) {
             entry.reflectable = reflectable;
@@ -275,16 +275,20 @@ void TargetingSystem::onMissileRemoved(ResourceAbilityType type, std::int32_t in
     const Player* const local = livingLocalPlayer();
     if (local == nullptr || local->getId() != update.targetId)
         return;
-    if (m_entries.count(update.missileId) != 0)
-        removeMissile(update.missileId);
+    removeMissile(update.missileId);
     if (type == ResourceAbilityType::TripleMissile)
         m_heldParts.erase(instance);
 }
 
 void TargetingSystem::removeMissile(std::int32_t missileId)
 {
-    m_movie->invokeMethod("RemoveMissile", "%d", missileId);
-    m_entries.erase(missileId);
+    const auto found = m_entries.find(missileId);
+    if (found == m_entries.end())
+        return;
+    // One still waiting out its delay has no row to take away.
+    if (isShown(found->second))
+        m_movie->invokeMethod("RemoveMissile", "%d", missileId);
+    m_entries.erase(found);
 }
 
 void TargetingSystem::update(float dt, float slideFactor)

@@ -36,8 +36,8 @@ struct RadarEntry {
 // him with its progress, which of them can be reflected, a warning when one is announced, and whether
 // his radar is jammed. It only shows; every rule is the host's. The movie hears of a missile only
 // from its announcement to its removal: the parts a triple missile holds back until its breakup and a
-// Sly Sub launcher's missile still waiting out its delay are kept here unnamed, since any call naming
-// a missile gives it a row of the list.
+// Sly Sub launcher's missile still waiting out its delay are kept here unnamed, and one that goes
+// before it is announced goes unnamed too, since any call naming a missile gives it a row of the list.
 class TargetingSystem {
 public:
     static constexpr const char* MOVIE = "data/gui/TargetingSystem.gfx";

@@ -125,10 +125,7 @@ void DPCHud::missionCompleted(std::int32_t island)
             m_challenges->invokeMethod("ClearDPCMission", "");
         m_missionCleared = true;
     }
-    if (m_missionTimer)
-        m_missionTimer->invokeMethod("ClearDPCMission", "%d", -1);
-    m_missionSeconds = -1;
-    showCountdowns();
+    clearMissionCountdown();
 }
 
 void DPCHud::missionEnded()
@@ -136,6 +133,11 @@ void DPCHud::missionEnded()
     // Ended without the local player finishing it: over, but not done, so the panel shows no done banner.
     if (!m_missionCleared && m_challenges)
         m_challenges->invokeMethod("ClearDPCMission", "%d", 0);
+    clearMissionCountdown();
+}
+
+void DPCHud::clearMissionCountdown()
+{
     if (m_missionTimer)
         m_missionTimer->invokeMethod("ClearDPCMission", "%d", -1);
     m_missionSeconds = -1;
@@ -220,6 +222,9 @@ void DPCHud::hideAll()
     for (tamsic::gui::GUI* movie : {m_challenges.get(), m_missionTimer.get(), m_respawnTimer.get()})
         if (movie)
             movie->hide(tamsic::gui::HiddenMovie::Stops);
+    // Both counts were the challenge's he leaves: his next fall shows neither before its own.
+    m_respawnSeconds = -1;
+    clearMissionCountdown();
 }
 
 void DPCHud::addComboTransformation(std::int32_t count, std::int32_t a, std::int32_t b, std::int32_t c,

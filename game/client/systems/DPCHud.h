@@ -20,9 +20,10 @@ class GameContext;
 // the combo transformations that feed it, and the deathmatch's respawn countdown ("Back in"). Of the
 // two countdowns the one that tells the player how long he has shows: "Back in" from ten seconds down,
 // and above that while no mission countdown runs; the mission's countdown, once one runs, beside the
-// challenge's panel while "Back in" does not show. Neither shows a count before its first one. Combo
-// transformations are spaced half a second apart so each one can be read. A movie that did not load
-// is skipped (the GUI system has logged it).
+// challenge's panel while "Back in" does not show. Neither shows a count before its first one, and a
+// hide forgets both, so a new fall shows none of the last one's. Combo transformations are spaced half
+// a second apart so each one can be read. A movie that did not load is skipped (the GUI system has
+// logged it).
 class DPCHud {
 public:
     // Where the respawn timer stands on the screen: high while the round-over panel fills the middle.
@@ -111,6 +112,8 @@ private:
     bool isRespawnTimerDue() const;
     // Puts on the screen the countdown that tells the player's time, and takes the other off.
     void showCountdowns();
+    // The mission's countdown is over: its movie shows no count, and "Back in" no longer waits on it.
+    void clearMissionCountdown();
     // Sizes and places the movies for the screen's size: at the start and whenever the size changes.
     void layout();
 

@@ -700,6 +700,35 @@ TEST_F(ProfileMenuPlayerTest, TheLanguagePickedOnTheListIsTheOneThePlayerPlaysIn
     EXPECT_EQ(again.getProfiles()[0]->getLanguage(), 2);
 }
 
+// A language picked on the list to make a profile goes to that profile alone: a profile he chooses
+// after it plays in its own language, on disk too.
+TEST_F(ProfileMenuPlayerTest, TheLanguagePickedToMakeAProfileGoesToThatProfileAlone)
+{
+    ASSERT_TRUE(testsupport::copyGameDataFile("data/localization/translate_de.lang"));
+    MenuView& menu = makeWatchedMenu();
+    menu.show();
+    addProfiles({L"Bob"});
+    menu.setScreen(Screen::ProfileMenu);
+    menu.show();
+    click("language3");
+    click("new");
+    type(L"Ann");
+    click("createProfile");
+    ASSERT_EQ(menu.getProfiles().size(), 2u);
+    EXPECT_EQ(menu.getProfiles()[1]->getName(), L"Ann");
+    EXPECT_EQ(menu.getProfiles()[1]->getLanguage(), 3);
+    click("back");
+    click("profiles");
+    ASSERT_EQ(menu.getSelectedProfileName(), L"Bob");
+    EXPECT_EQ(menu.getProfiles()[0]->getLanguage(), 2);
+    EXPECT_EQ(textOf(menu.getMainMenuMovie(), "Singleplayer"), u"Single player");
+    std::vector<std::shared_ptr<qv::PlayerProfile>> read;
+    qv::loadPlayerProfiles(platform::os::userFolder(), read);
+    const auto bob = std::find_if(read.begin(), read.end(), [](const auto& profile) { return profile->getName() == L"Bob"; });
+    ASSERT_NE(bob, read.end());
+    EXPECT_EQ((*bob)->getLanguage(), 2);
+}
+
 void press(const tamsic::gui::GUI& movie, std::int32_t key)
 {
     platform::gui::InputEvent event;

@@ -67,6 +67,12 @@ using frontendtest::TestGame;
 using qv::MenuView;
 using qv::PlayState;
 
+// How long a click holds the button down, and how long the game runs on after it is let go, in frames.
+struct ClickTiming {
+    int held = 1;
+    int after = 1;
+};
+
 // The shipped game over the headless backends, with an intro that hands over at once: the play state
 // is entered for real, behind the loading movie, and the menus come up when that movie ends.
 class PlayStateTest : public FrontEndTest {
@@ -134,33 +140,44 @@ protected:
         return rect;
     }
 
-    // The player's double click at a point of the screen, timed as a real one: the pointer rests there
-    // until what is under it has stood, the button is pressed for 60 ms and let go, then pressed again
-    // 90 ms later for another 60 ms. Each step draws a frame, so by the second press what the first
-    // click brought (firstTaken, which must hold by then) is on the screen where the pointer is.
-    void doubleClick(float screenX, float screenY, const std::function<bool()>& firstTaken)
+    // The player's click at a point of the screen: the pointer rests there until what is under it has
+    // stood, then the button is pressed and let go.
+    void click(float screenX, float screenY, const ClickTiming& timing = {})
     {
         const auto x = static_cast<std::int32_t>(screenX);
         const auto y = static_cast<std::int32_t>(screenY);
         platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
-        const auto steps = [this](int count) {
-            for (int i = 0; i < count; ++i)
-                m_game->step();
-        };
+        window.injectMouseMove(x, y);
+        runFrames(testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS));
+        pressAndRelease(x, y, timing);
+    }
+
+    // The player's double click at a point of the screen, timed as a real one: a click holding the
+    // button for 60 ms, then another press for 60 ms 90 ms later. Each step draws a frame, so by the
+    // second press what the first click brought (firstTaken, which must hold by then) is on the screen
+    // where the pointer is.
+    void doubleClick(float screenX, float screenY, const std::function<bool()>& firstTaken)
+    {
         const int press = static_cast<int>(std::lround(60.0 / tamsic::app::Application::STEP_MILLISECONDS));
         const int gap = static_cast<int>(std::lround(90.0 / tamsic::app::Application::STEP_MILLISECONDS));
-        window.injectMouseMove(x, y);
-        steps(testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS));
-        using Press = platform::gfx::Window::Press;
-        window.injectMouseButton(0, Press::Down, x, y);
-        steps(press);
-        window.injectMouseButton(0, Press::Up, x, y);
-        steps(gap);
+        click(screenX, screenY, {.held = press, .after = gap});
         ASSERT_TRUE(firstTaken()) << "the first click was not taken within the gap of a double click";
-        window.injectMouseButton(0, Press::Down, x, y);
-        steps(press);
-        window.injectMouseButton(0, Press::Up, x, y);
-        steps(press);
+        pressAndRelease(static_cast<std::int32_t>(screenX), static_cast<std::int32_t>(screenY), {.held = press, .after = press});
+    }
+
+    void pressAndRelease(std::int32_t x, std::int32_t y, const ClickTiming& timing)
+    {
+        platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
+        window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
+        runFrames(timing.held);
+        window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
+        runFrames(timing.after);
+    }
+
+    void runFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_game->step();
     }
 
     void inAWindowOf1024x768()
@@ -1111,20 +1128,10 @@ TEST_F(PlayStateTest, ThePauseMenusButtonsAddABotOfEachKindThatIsListedAndPlays)
             step();
     };
     // The pointer on the shown button, looked at a moment, pressed and let go there.
-    const auto click = [&](const std::string& id) {
+    const auto clickShown = [&](const std::string& id) {
         ASSERT_TRUE(view.isShown(indexOf(id))) << id;
-        platform::gui::Viewport viewport;
-        view.getViewport(viewport);
-        const platform::gui::PixelRect rect = view.layout()[indexOf(id)];
-        const auto x = static_cast<std::int32_t>(rect.centreX()) + viewport.left;
-        const auto y = static_cast<std::int32_t>(rect.centreY()) + viewport.top;
-        window.injectMouseMove(x, y);
-        for (int i = testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS); i > 0; --i)
-            step();
-        window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
-        step();
-        window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
-        step();
+        const platform::gui::PixelRect rect = onScreen(*pause, id);
+        click(rect.centreX(), rect.centreY());
     };
     const auto bot = [&server](std::int32_t kind) -> const qv::BotServerPlayer* {
         for (std::size_t i = 0; i < server.getNumPlayers(); ++i)
@@ -1137,7 +1144,7 @@ TEST_F(PlayStateTest, ThePauseMenusButtonsAddABotOfEachKindThatIsListedAndPlays)
     const auto addAndSeeListed = [&](const std::string& button, std::int32_t kind, bool inLobby) {
         escape();
         ASSERT_TRUE(mode.getPauseMenu()->isOpen());
-        click(button);
+        clickShown(button);
         ASSERT_TRUE(testsupport::pumpUntil({step}, [&] {
             return bot(kind) != nullptr && context().m_gameClient->getPlayerByName(bot(kind)->getName()) != nullptr;
         })) << button;
@@ -1307,25 +1314,10 @@ TEST_F(PlayStateTest, ADoubleClickOnAddEasyBotAddsOneBotAndAClickOnceItShowedAdd
         return;
     const qv::GameClient& client = *context().m_gameClient;
     const platform::gui::MovieView& view = pause.getMovieView();
-    platform::gfx::Window& window = *context().m_renderSystem->getWindowHandle();
-    const auto steps = [this](int count) {
-        for (int i = 0; i < count; ++i)
-            m_game->step();
-    };
-    // A player's single click, on what has stood under the pointer.
-    const auto click = [&](const platform::gui::PixelRect& button) {
-        const auto x = static_cast<std::int32_t>(button.centreX());
-        const auto y = static_cast<std::int32_t>(button.centreY());
-        window.injectMouseMove(x, y);
-        steps(testsupport::stepsForButtonsToStand(tamsic::app::Application::STEP_SECONDS));
-        window.injectMouseButton(0, platform::gfx::Window::Press::Down, x, y);
-        steps(1);
-        window.injectMouseButton(0, platform::gfx::Window::Press::Up, x, y);
-        steps(1);
-    };
     // Two bots kicked make room for two.
     for (const std::size_t left : {std::size_t{3}, std::size_t{2}}) {
-        click(onScreen(pause, "kick1"));
+        const platform::gui::PixelRect kick = onScreen(pause, "kick1");
+        click(kick.centreX(), kick.centreY());
         ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] { return client.getNumPlayers() == left; }));
     }
     ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] { return view.getVariable("addAIEnabled") == u"1"; }));
@@ -1335,11 +1327,11 @@ TEST_F(PlayStateTest, ADoubleClickOnAddEasyBotAddsOneBotAndAClickOnceItShowedAdd
     };
     const platform::gui::PixelRect add = onScreen(pause, "addEasyBot");
     doubleClick(add.centreX(), add.centreY(), [&] { return asked() == 1; });
-    steps(60);
+    runFrames(60);
     EXPECT_EQ(asked(), 1);
     EXPECT_EQ(client.getNumPlayers(), 3u);
     ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] { return !view.getVariable("opponent2")->empty(); }));
-    click(add);
+    click(add.centreX(), add.centreY());
     ASSERT_TRUE(testsupport::pumpUntil({[this] { m_game->step(); }}, [&] { return client.getNumPlayers() == 4; }));
     EXPECT_EQ(asked(), 2);
 }

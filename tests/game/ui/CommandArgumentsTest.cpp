@@ -89,8 +89,11 @@ TEST(CommandArgumentsTest, TheScreenTakesAFallbackForATextNotOfItsKind)
 TEST(CommandArgumentsTest, ARefusedArgumentIsLoggedOnceByItsCommandsLineOrTheSharedOne)
 {
     const qv::CommandArguments arguments(
-        "Screen", {{"AddAI", {Field::whole(0, 2)}},
-                   {"WindowMode", {Field::flag()}, "WindowMode: ", Refusal::warning("Could not set fullscreen mode")},
+        "Screen", {{.name = "AddAI", .fields = {Field::whole(0, 2)}},
+                   {.name = "WindowMode",
+                    .fields = {Field::flag()},
+                    .trace = "WindowMode: ",
+                    .refusal = Refusal::warning("Could not set fullscreen mode")},
                    {.name = "Resolution",
                     .fields = {Field::whole(), Field::whole()},
                     .refusal = Refusal::warning("Could not get resolution from gui: ", Refusal::Then::Argument)},
@@ -147,8 +150,9 @@ TEST(CommandArgumentsTest, AScreensCommandRunsItsHandlerOrItsRefusedOne)
                     .refused = [](Screen& screen, const Commands::Call& call) {
                         screen.done.push_back("popup " + call.argument);
                     }},
-                   {"AddAI", {Field::whole(0, 2)},
-                    [](Screen& screen, const Commands::Call& call) { screen.done.push_back(call.values.text(0)); }}});
+                   {.name = "AddAI",
+                    .fields = {Field::whole(0, 2)},
+                    .handler = [](Screen& screen, const Commands::Call& call) { screen.done.push_back(call.values.text(0)); }}});
     testsupport::LogCapture log;
     Screen screen;
     EXPECT_TRUE(commands.run(screen, nullptr, "Join", "127.0.0.1,4000"));

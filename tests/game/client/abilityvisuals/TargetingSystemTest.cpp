@@ -109,6 +109,27 @@ TEST_F(TargetingSystemTest, AMissileFromASlySubCityAppearsAfterTheDelayWithItsWa
     EXPECT_EQ(starts("global/sfx/strategy/IncomingWarning"), 1);
 }
 
+// A Sly Sub missile gone while it waits out its delay, removed or turned on another player, never
+// reaches the movie: it has no row there to take away.
+TEST_F(TargetingSystemTest, ASlySubMissileGoneDuringItsDelayIsNeverNamedToTheMovie)
+{
+    const struct {
+        const char* how;
+        MissileUpdateKind kind;
+        std::uint8_t targetId;
+    } cases[] = {{"removed", MissileUpdateKind::Removed, 1}, {"turned on another", MissileUpdateKind::Changed, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        update(missileUpdate(ResourceAbilityType::Missile, 7, MissileUpdateKind::Launched, 2, 1, 40, flight(10.0f, 0.0f)));
+        m_radar->update(1.0f, 0.0f);
+        update(missileUpdate(ResourceAbilityType::Missile, 7, c.kind, 2, c.targetId, 40, flight(10.0f, 1.0f)));
+        EXPECT_TRUE(m_radar->getEntries().empty());
+        m_radar->update(2.0f, 0.0f);
+        EXPECT_EQ(callsNaming(40), std::vector<std::string>{});
+        forget();
+    }
+}
+
 TEST_F(TargetingSystemTest, TheSlySubDelayIsTheRulesKeyAndNotAboveZeroGivesTheDefaultWithAWarning)
 {
     EXPECT_FLOAT_EQ(m_radar->getSlySubDelay(), TargetingSystem::DEFAULT_SLY_SUB_DELAY);

@@ -52,7 +52,7 @@ protected:
         window.injectMouseMove(viewport.left + static_cast<std::int32_t>(rect.centreX()),
                                viewport.top + static_cast<std::int32_t>(rect.centreY()));
         m_input->update(1.0f / 60.0f);
-        window.injectMouseWheel(notches * 120);
+        window.injectMouseWheel(notches * tamsic::gui::GUI::WHEEL_NOTCH);
         m_input->update(1.0f / 60.0f);
     }
 

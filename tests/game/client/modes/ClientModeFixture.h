@@ -369,7 +369,7 @@ protected:
             m_server->getSession()->setOwnClientAddress(other.client()->getSession()->getLocalAddress());
         return pumpUntil([&] { return other.localPlayer() != nullptr; }) ? &other : nullptr;
     }
-    // The same steps of the host and the client until the condition holds, at most the given seconds
+    // The same steps of the host and every client until the condition holds, at most the given seconds
     // of match time: a wait for the match's own timers (a missile's flight, an ability's end), which a
     // busy machine neither stretches nor cuts short.
     bool stepUntil(float seconds, const std::function<bool()>& done)
@@ -377,6 +377,7 @@ protected:
         const auto steps = static_cast<int>(seconds / STEP);
         return testsupport::stepUntil(steps, [this] {
             m_server->update(STEP);
+            stepOthers();
             stepClient();
         }, done).has_value();
     }

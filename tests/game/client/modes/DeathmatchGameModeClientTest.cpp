@@ -254,6 +254,7 @@ TEST_F(DeathmatchGameModeClientTest, TimerAutorespawnAndScoreBoardTables)
         EXPECT_EQ(respawn->isVisible(), c.shown);
     }
     // The countdown stays with the camera's slides.
+    mode().getDPCHud()->hideRespawnTimer();
     mode().startCameraGameRoundOverSlide();
     NetworkMessage sliding(qv::msg::Game_DeathmatchAutorespawnTimerUpdate);
     sliding.writeInt32(10);
@@ -985,4 +986,3 @@ TEST(DefaultGameModeClientRecords, TheResultsShowTheBrokenRecordsShuffledAndFill
 
 } // namespace
 } // namespace clientmodetest
-

@@ -305,6 +305,53 @@ TEST_F(DPCHudTest, TheCountdownThatTellsThePlayersTimeShows)
     expectCallsAccepted();
 }
 
+// A hide ends the challenge on screen with both its counts: on his next fall neither shows before a
+// count of its own, and a mission count from the last fall no longer holds "Back in" above ten.
+TEST_F(DPCHudTest, AHideForgetsBothCountsSoTheNextFallShowsNoneOfTheLast)
+{
+    const platform::gui::MovieView& mission = m_hud->getMissionTimer()->getMovieView();
+    const auto& elements = mission.definition().data().elements;
+    const auto count = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.id == "seconds"; });
+    ASSERT_NE(count, elements.end());
+    const auto missionCountShown = [&] {
+        return m_hud->getMissionTimer()->isVisible() && mission.isShown(static_cast<std::size_t>(count - elements.begin()));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> event;
+        bool backIn;
+        bool missionCount;
+    } steps[] = {
+        {"on the challenge's board, a mission count running",
+         [&] {
+             m_hud->showChallenges();
+             m_hud->setMission(3, 4, 6);
+             m_hud->updateMissionTimer(8);
+         },
+         false, true},
+        {"four seconds to wait", [&] {
+             m_hud->updateRespawnTimer(4);
+             m_hud->showRespawnTimer();
+         },
+         true, false},
+        {"back in the round", [&] { m_hud->hideAll(); }, false, false},
+        {"his next fall, before its first count", [&] { m_hud->showRespawnTimerAt(DPCHud::TimerPlace::High); }, false, false},
+        {"a wait longer than ten seconds", [&] { m_hud->updateRespawnTimer(20); }, true, false},
+        {"on the challenge's board again, before a mission count", [&] {
+             m_hud->hideRespawnTimer();
+             m_hud->showChallenges();
+         },
+         false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.event();
+        EXPECT_EQ(m_hud->getRespawnTimer()->isVisible(), step.backIn);
+        EXPECT_EQ(missionCountShown(), step.missionCount);
+    }
+    expectCallsAccepted();
+}
+
 TEST_F(DPCHudTest, AMissingMovieIsSkipped)
 {
     m_hud.reset();
