@@ -5,6 +5,7 @@
 #include "game/shared/ChatLine.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Window.h"
+#include "platform/gfx/WindowMessage.h"
 #include "platform/gui/MovieDef.h"
 #include "platform/gui/Renderer.h"
 #include "support/GuiFixture.h"
@@ -52,7 +53,7 @@ protected:
         window.injectMouseMove(viewport.left + static_cast<std::int32_t>(rect.centreX()),
                                viewport.top + static_cast<std::int32_t>(rect.centreY()));
         m_input->update(1.0f / 60.0f);
-        window.injectMouseWheel(notches * tamsic::gui::GUI::WHEEL_NOTCH);
+        window.injectMouseWheel(notches * platform::gfx::WHEEL_NOTCH);
         m_input->update(1.0f / 60.0f);
     }
 
